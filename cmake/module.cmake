@@ -1,0 +1,44 @@
+# The module itself: VoVavizo.dll, 32-bit, Unicode, statically linked so that it imports only
+# system DLLs.
+enable_language(RC)
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+# The export table is assembled from one list per unit (*.exports), so each unit names the
+# exports it implements and nothing else edits a shared table.
+file(GLOB_RECURSE VOVAVIZO_EXPORT_LISTS CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/plugin/*.exports ${CMAKE_SOURCE_DIR}/services/*.exports
+     ${CMAKE_SOURCE_DIR}/ui/*.exports)
+list(SORT VOVAVIZO_EXPORT_LISTS)
+string(REPLACE ";" "|" VOVAVIZO_EXPORT_LISTS_ARG "${VOVAVIZO_EXPORT_LISTS}")
+set(VOVAVIZO_DEF ${CMAKE_BINARY_DIR}/VoVavizo.def)
+add_custom_command(
+  OUTPUT ${VOVAVIZO_DEF}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${VOVAVIZO_DEF} "-DEXPORT_LISTS=${VOVAVIZO_EXPORT_LISTS_ARG}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/make_def.cmake
+  DEPENDS ${VOVAVIZO_EXPORT_LISTS} ${CMAKE_SOURCE_DIR}/cmake/make_def.cmake
+  COMMENT "Assembling the export table" VERBATIM)
+
+# Module resources: icon group generated from its drawing script, version record, manifest.
+set(VOVAVIZO_ICON ${CMAKE_BINARY_DIR}/VoVavizo.ico)
+add_custom_command(
+  OUTPUT ${VOVAVIZO_ICON}
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/make_icon.py ${VOVAVIZO_ICON}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_icon.py
+  COMMENT "Drawing the icon group")
+add_custom_target(vovavizo_generated DEPENDS ${VOVAVIZO_DEF} ${VOVAVIZO_ICON})
+
+file(GLOB VOVAVIZO_MODULE_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/plugin/*.cpp ${CMAKE_SOURCE_DIR}/services/*.cpp
+     ${CMAKE_SOURCE_DIR}/kit/*.cpp ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+add_library(VoVavizo SHARED ${VOVAVIZO_MODULE_SOURCES} ${CMAKE_SOURCE_DIR}/res/VoVavizo.rc ${VOVAVIZO_DEF})
+add_dependencies(VoVavizo vovavizo_generated)
+set_target_properties(VoVavizo PROPERTIES PREFIX "" OUTPUT_NAME VoVavizo)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/res/VoVavizo.rc PROPERTIES
+  OBJECT_DEPENDS "${VOVAVIZO_ICON};${CMAKE_SOURCE_DIR}/res/VoVavizo.manifest")
+target_include_directories(VoVavizo PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(VoVavizo PRIVATE -Wall -Wextra -municode -ffunction-sections -fdata-sections)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/res -c 65001")
+target_link_options(VoVavizo PRIVATE -static -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
+target_link_libraries(VoVavizo PRIVATE vovavizo_core
+  ${VOVAVIZO_EXTRA_LIBS} shlwapi shell32 ole32 uuid oleaut32 advapi32 user32 gdi32 kernel32)

@@ -1,0 +1,75 @@
+// A host of our own for the module's exports, as the engine presents itself to a plug-in:
+// stack nodes from GlobalAlloc, a service block whose RegisterPluginCallback and
+// ExecuteCodeSegment record their calls, and exports called through GetProcAddress.
+//
+// ExecuteCodeSegment runs C++ callbacks registered per script position, so a test can play
+// the script functions a window's worker runs.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plugin/host.h"
+
+class FakeHost {
+ public:
+  struct ExecuteCall {
+    int position;
+    HWND window;
+    DWORD threadId;
+  };
+
+  explicit FakeHost(int stringSize = 1024, const wchar_t* module = L"VoVavizo.dll");
+  ~FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  HMODULE Module() const { return module_; }
+  int StringSize() const { return stringSize_; }
+
+  // Calls an export in the plug-in form with this host's frame.
+  void Call(const char* exportName);
+  // Calls Init, as every script does first.
+  void Init() { Call("Init"); }
+  FARPROC Find(const char* exportName) const;
+
+  void Push(const std::wstring& text);
+  void PushMany(std::initializer_list<std::wstring> topFirst);  // first argument ends on top
+  bool Pop(std::wstring* text);
+  std::wstring PopOr(const std::wstring& fallback = L"<empty>");
+  std::vector<std::wstring> Drain();  // every node, top first
+  std::size_t Depth() const;
+  // Length of the top text in code units, read without trusting a terminator past the node.
+  stack_t* Top() const { return top_; }
+
+  // A script function the host runs when ExecuteCodeSegment is asked for `position`.
+  void OnExecute(int position, std::function<void(HWND)> body);
+  std::vector<ExecuteCall> ExecuteCalls() const;
+  int RegisterCalls() const { return registerCalls_; }
+  PluginCallback RegisteredCallback() const { return callback_; }
+  HMODULE RegisteredModule() const { return registeredModule_; }
+
+ private:
+  static int __stdcall ExecuteCodeSegment(int position, HWND window);
+  static int __stdcall RegisterPluginCallback(HMODULE module, PluginCallback callback);
+
+  int stringSize_;
+  HMODULE module_ = nullptr;
+  stack_t* top_ = nullptr;
+  wchar_t variables_[1024 * 25] = {};
+  extra_parameters extra_ = {};
+  mutable std::mutex mutex_;
+  std::map<int, std::function<void(HWND)>> scripts_;
+  std::vector<ExecuteCall> executeCalls_;
+  int registerCalls_ = 0;
+  PluginCallback callback_ = nullptr;
+  HMODULE registeredModule_ = nullptr;
+};
+
+// Folder of the running test program, with a trailing backslash.
+std::wstring ProgramFolder();

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Runs Windows programs of this project under Wine, the same way for every test layer.
+
+What it does:
+  - keeps one 64-bit Wine prefix per build tree (WOW64: our 32-bit code sees system32 and
+    syswow64 and both registry views), made once, with no Mono/Gecko prompts;
+  - compiles a zh_CN.UTF-8 locale into the build tree (no system change) so Wine can make
+    Chinese file names, and maps the layouts' face "微软雅黑" to WenQuanYi Micro Hei;
+  - starts Xvfb on a free display when there is none, and a persistent wineserver;
+  - runs a program with a timeout, output sent to a file (never a pipe: a wineserver started on
+    the way would hold it open), and kills the prefix's server after a timeout.
+
+Used as a module by the nsis tests, the demo and the benchmarks, and from the command line:
+  wineharness.py run [--timeout S] [--cwd DIR] -- program.exe args...
+  wineharness.py session -- command args...   (prefix, Xvfb and server around a command)
+"""
+import argparse
+import contextlib
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+BUILD = pathlib.Path(os.environ.get("VOVAVIZO_BUILD", ROOT / "build" / "win"))
+PREFIX = pathlib.Path(os.environ.get("VOVAVIZO_WINEPREFIX", BUILD / "wineprefix"))
+LOCALES = BUILD / "locale"
+FONT_FACE = "微软雅黑"
+FONT_REPLACEMENT = "WenQuanYi Micro Hei"
+
+
+def base_env():
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": str(PREFIX),
+        "WINEARCH": "win64",
+        "WINEDEBUG": env.get("WINEDEBUG", "-all"),
+        "WINEDLLOVERRIDES": "mscoree=d;mshtml=d;winemenubuilder.exe=d",
+        "LOCPATH": str(LOCALES),
+        "LANG": "zh_CN.UTF-8",
+        "LC_ALL": "zh_CN.UTF-8",
+    })
+    return env
+
+
+def _quiet(cmd, env, timeout, log=None):
+    out = open(log, "ab") if log else subprocess.DEVNULL
+    try:
+        return subprocess.run(cmd, env=env, stdout=out, stderr=out, stdin=subprocess.DEVNULL,
+                              timeout=timeout).returncode
+    finally:
+        if log:
+            out.close()
+
+
+def ensure_locale():
+    target = LOCALES / "zh_CN.UTF-8"
+    if target.exists():
+        return
+    LOCALES.mkdir(parents=True, exist_ok=True)
+    # localedef exits 1 on warnings while still writing a usable locale.
+    subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", str(target)],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not target.exists():
+        raise SystemExit("could not compile the zh_CN.UTF-8 locale")
+
+
+def ensure_prefix():
+    """Makes the prefix once; later calls only check its marker."""
+    ensure_locale()
+    marker = PREFIX / ".vovavizo-ready"
+    if marker.exists():
+        return
+    if PREFIX.exists():
+        shutil.rmtree(PREFIX)
+    PREFIX.parent.mkdir(parents=True, exist_ok=True)
+    env = base_env()
+    log = BUILD / "wineboot.log"
+    _quiet(["wineboot", "-i"], env, 300, log)
+    reg = BUILD / "fonts.reg"
+    text = ("Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
+            f'"{FONT_FACE}"="{FONT_REPLACEMENT}"\r\n')
+    # regedit reads a UTF-16LE file with a BOM; a UTF-8 one garbles the Chinese name.
+    reg.write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+    _quiet(["wine", "regedit", "/S", str(reg)], env, 120, log)
+    _quiet(["wineserver", "-w"], env, 120, log)
+    marker.write_text("ok\n")
+
+
+def free_display():
+    for number in range(90, 200):
+        if not pathlib.Path(f"/tmp/.X11-unix/X{number}").exists() and \
+           not pathlib.Path(f"/tmp/.X{number}-lock").exists():
+            return number
+    raise SystemExit("no free X display")
+
+
+@contextlib.contextmanager
+def session(need_display=True):
+    """Prefix, a display and a persistent wineserver for the length of the block."""
+    ensure_prefix()
+    env = base_env()
+    xvfb = None
+    if need_display and not os.environ.get("DISPLAY"):
+        number = free_display()
+        xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if pathlib.Path(f"/tmp/.X11-unix/X{number}").exists():
+                break
+            time.sleep(0.05)
+        os.environ["DISPLAY"] = f":{number}"
+    env = base_env()
+    server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        yield env
+    finally:
+        _quiet(["wineserver", "-k"], env, 30)
+        with contextlib.suppress(Exception):
+            server.wait(timeout=10)
+        if xvfb:
+            xvfb.terminate()
+            with contextlib.suppress(Exception):
+                xvfb.wait(timeout=10)
+            os.environ.pop("DISPLAY", None)
+
+
+def windows_path(path):
+    """The Z: drive path Wine gives a Unix path."""
+    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
+
+
+def run(program, args=(), timeout=60, cwd=None, log=None, env=None):
+    """Runs a Windows program; returns (exit code or None on timeout, output text)."""
+    env = env or base_env()
+    log = pathlib.Path(log) if log else BUILD / "last-run.log"
+    log.parent.mkdir(parents=True, exist_ok=True)
+    with open(log, "wb") as out:
+        proc = subprocess.Popen(["wine", str(program), *map(str, args)], env=env, cwd=cwd,
+                                stdout=out, stderr=out, stdin=subprocess.DEVNULL,
+                                start_new_session=True)
+        try:
+            code = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(proc.pid, 9)
+            proc.wait()
+            _quiet(["wineserver", "-k"], env, 30)
+            code = None
+    return code, log.read_text(errors="replace")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="verb", required=True)
+    r = sub.add_parser("run")
+    r.add_argument("--timeout", type=float, default=120)
+    r.add_argument("--cwd")
+    r.add_argument("command", nargs=argparse.REMAINDER)
+    s = sub.add_parser("session")
+    s.add_argument("command", nargs=argparse.REMAINDER)
+    sub.add_parser("prefix")
+    a = parser.parse_args()
+    command = [c for c in a.command if c != "--"] if hasattr(a, "command") else []
+    if a.verb == "prefix":
+        ensure_prefix()
+        return 0
+    if a.verb == "run":
+        ensure_prefix()
+        code, output = run(command[0], command[1:], timeout=a.timeout, cwd=a.cwd,
+                           log=BUILD / "logs" / (pathlib.Path(command[0]).stem + ".log"))
+        sys.stdout.write(output)
+        if code is None:
+            print(f"\n*** timed out after {a.timeout} s", file=sys.stderr)
+            return 124
+        return code
+    if a.verb == "session":
+        with session() as env:
+            return subprocess.run(command, env={**env, "DISPLAY": os.environ.get("DISPLAY", "")}).returncode
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
