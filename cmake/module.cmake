@@ -28,17 +28,26 @@ add_custom_command(
   COMMENT "Drawing the icon group")
 add_custom_target(vovavizo_generated DEPENDS ${VOVAVIZO_DEF} ${VOVAVIZO_ICON})
 
+# The window kit is its own library so that the win tests can drive its classes directly.
+file(GLOB VOVAVIZO_KIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/kit/*.cpp)
+add_library(vovavizo_kit STATIC ${VOVAVIZO_KIT_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+target_include_directories(vovavizo_kit PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(vovavizo_kit PRIVATE -Wall -Wextra -ffunction-sections -fdata-sections)
+# zlib is linked statically; xmllite.dll has no import library here and is loaded at run time.
+target_link_libraries(vovavizo_kit PUBLIC vovavizo_core
+  ${CMAKE_FIND_ROOT_PATH}/lib/libz.a windowscodecs msimg32 ole32 oleaut32 uuid user32 gdi32 shlwapi)
+
 file(GLOB VOVAVIZO_MODULE_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/plugin/*.cpp ${CMAKE_SOURCE_DIR}/services/*.cpp
-     ${CMAKE_SOURCE_DIR}/kit/*.cpp ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+     ${CMAKE_SOURCE_DIR}/ui/*.cpp)
 add_library(VoVavizo SHARED ${VOVAVIZO_MODULE_SOURCES} ${CMAKE_SOURCE_DIR}/res/VoVavizo.rc ${VOVAVIZO_DEF})
 add_dependencies(VoVavizo vovavizo_generated)
 set_target_properties(VoVavizo PROPERTIES PREFIX "" OUTPUT_NAME VoVavizo)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/VoVavizo.rc PROPERTIES
   OBJECT_DEPENDS "${VOVAVIZO_ICON};${CMAKE_SOURCE_DIR}/res/VoVavizo.manifest")
 target_include_directories(VoVavizo PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(VoVavizo PRIVATE -Wall -Wextra -municode -ffunction-sections -fdata-sections)
+target_compile_options(VoVavizo PRIVATE -Wall -Wextra -ffunction-sections -fdata-sections)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/res -c 65001")
 target_link_options(VoVavizo PRIVATE -static -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
-target_link_libraries(VoVavizo PRIVATE vovavizo_core
-  ${VOVAVIZO_EXTRA_LIBS} shlwapi shell32 ole32 uuid oleaut32 advapi32 user32 gdi32 kernel32)
+target_link_libraries(VoVavizo PRIVATE vovavizo_kit vovavizo_core
+  shlwapi shell32 ole32 uuid oleaut32 advapi32 user32 gdi32 kernel32)

@@ -21,7 +21,6 @@ import pathlib
 import shutil
 import subprocess
 import sys
-import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = pathlib.Path(os.environ.get("VOVAVIZO_BUILD", ROOT / "build" / "win"))
@@ -90,12 +89,19 @@ def ensure_prefix():
     marker.write_text("ok\n")
 
 
-def free_display():
-    for number in range(90, 200):
-        if not pathlib.Path(f"/tmp/.X11-unix/X{number}").exists() and \
-           not pathlib.Path(f"/tmp/.X{number}-lock").exists():
-            return number
-    raise SystemExit("no free X display")
+def start_xvfb():
+    """Starts Xvfb on a display it picks itself (-displayfd), so parallel runs never collide."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
+                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise SystemExit("Xvfb did not start")
+    return xvfb, f":{number}"
 
 
 @contextlib.contextmanager
@@ -105,14 +111,8 @@ def session(need_display=True):
     env = base_env()
     xvfb = None
     if need_display and not os.environ.get("DISPLAY"):
-        number = free_display()
-        xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if pathlib.Path(f"/tmp/.X11-unix/X{number}").exists():
-                break
-            time.sleep(0.05)
-        os.environ["DISPLAY"] = f":{number}"
+        xvfb, display = start_xvfb()
+        os.environ["DISPLAY"] = display
     env = base_env()
     server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
