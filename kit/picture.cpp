@@ -1,0 +1,114 @@
+#include "kit/picture.h"
+
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include "kit/skin_package.h"
+
+namespace kit {
+
+namespace {
+
+// Closes a file handle when the read is done, whichever way it ends.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (IsOpen()) ::CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+bool PictureDecoder::EnsureFactory() {
+  if (factory_) return true;
+  return SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IWICImagingFactory,
+                                      reinterpret_cast<void**>(factory_.Receive())));
+}
+
+bool PictureDecoder::Decode(const std::vector<unsigned char>& bytes, Picture* picture) {
+  if (bytes.empty() || bytes.size() > MAXDWORD || !EnsureFactory()) return false;
+  ComRef<IWICStream> stream;
+  if (FAILED(factory_->CreateStream(stream.Receive())) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                          static_cast<DWORD>(bytes.size())))) {
+    return false;
+  }
+  ComRef<IWICBitmapDecoder> decoder;
+  if (FAILED(factory_->CreateDecoderFromStream(stream.Get(), nullptr,
+                                               WICDecodeMetadataCacheOnDemand, decoder.Receive()))) {
+    return false;
+  }
+  ComRef<IWICBitmapFrameDecode> frame;
+  if (FAILED(decoder->GetFrame(0, frame.Receive()))) return false;
+  ComRef<IWICFormatConverter> converter;
+  if (FAILED(factory_->CreateFormatConverter(converter.Receive())) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
+                                   WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom))) {
+    return false;
+  }
+  UINT width = 0, height = 0;
+  if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 ||
+      width > kMaxSide || height > kMaxSide) {
+    return false;
+  }
+  picture->width = static_cast<int>(width);
+  picture->height = static_cast<int>(height);
+  picture->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  const UINT stride = width * 4;
+  if (FAILED(converter->CopyPixels(nullptr, stride, stride * height,
+                                   reinterpret_cast<BYTE*>(picture->pixels.data())))) {
+    return false;
+  }
+  picture->opaque = true;
+  for (std::uint32_t pixel : picture->pixels) {
+    if ((pixel >> 24) != 0xFFu) {
+      picture->opaque = false;
+      break;
+    }
+  }
+  return true;
+}
+
+bool PictureCache::ReadLooseFile(std::wstring_view file, std::vector<unsigned char>* bytes) {
+  const std::wstring path(file);
+  FileHandle handle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.IsOpen()) return false;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle.Get(), &size) || size.QuadPart <= 0 ||
+      static_cast<unsigned long long>(size.QuadPart) > kMaxFileBytes) {
+    return false;
+  }
+  bytes->resize(static_cast<std::size_t>(size.QuadPart));
+  DWORD read = 0;
+  return ::ReadFile(handle.Get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read,
+                    nullptr) &&
+         read == bytes->size();
+}
+
+const Picture* PictureCache::Find(std::wstring_view file, const SkinPackage* package) {
+  if (file.empty()) return nullptr;
+  const auto known = pictures_.find(file);
+  if (known != pictures_.end()) return known->second.get();
+
+  std::vector<unsigned char> bytes;
+  const bool found = (package != nullptr && package->Read(file, &bytes)) || ReadLooseFile(file, &bytes);
+  auto picture = std::make_unique<Picture>();
+  if (!found || !decoder_.Decode(bytes, picture.get())) picture.reset();
+  // A missing picture is remembered too, so it is not looked for again at every paint.
+  const Picture* result = picture.get();
+  pictures_.emplace(std::wstring(file), std::move(picture));
+  return result;
+}
+
+}  // namespace kit
