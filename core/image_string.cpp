@@ -1,3 +1,7 @@
+// Image strings.
+//  - ReadPair: one key='value'
+//  - ReadBox: four integers
+//  - ParseImageString
 #include "core/image_string.h"
 
 #include <vector>

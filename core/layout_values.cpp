@@ -1,3 +1,7 @@
+// Value forms of the layout language.
+//  - ReadInteger, ParseIntegerList
+//  - ParseBoolean, ParseColour
+//  - ApplyAlignWords
 #include "core/layout_values.h"
 
 #include <climits>

@@ -1,4 +1,11 @@
+// Reading a ZIP central directory held in memory.
+//  - Record: little-endian fields
+//  - DecodeName, IsContainedName: member names
+//  - FindEndRecord, ZipDirectory::Read: locating and checking every record
+//  - ZipDirectory::Find: lookup without regard to letter case
 #include "core/zip_directory.h"
+
+#include <algorithm>
 
 namespace core {
 
@@ -11,7 +18,6 @@ constexpr std::size_t kEndRecordBytes = 22;
 constexpr std::size_t kCentralRecordBytes = 46;
 constexpr std::size_t kLocalRecordBytes = 30;
 constexpr std::size_t kMaxCommentBytes = 0xFFFF;
-constexpr std::uint16_t kUtf8NameFlag = 1u << 11;
 
 // Little-endian fields of a record known to lie wholly inside the buffer.
 struct Record {
