@@ -111,4 +111,47 @@ const Picture* PictureCache::Find(std::wstring_view file, const SkinPackage* pac
   return result;
 }
 
+bool SavePng(const core::ConstPixelView& pixels, const std::wstring& path) {
+  if (pixels.pixels == nullptr || pixels.width <= 0 || pixels.height <= 0) return false;
+  std::vector<std::uint32_t> straight;
+  straight.reserve(static_cast<std::size_t>(pixels.width) * pixels.height);
+  for (int y = 0; y < pixels.height; ++y) {
+    const std::uint32_t* row = pixels.Row(y);
+    for (int x = 0; x < pixels.width; ++x) {
+      const std::uint32_t pixel = row[x];
+      const std::uint32_t alpha = pixel >> 24;
+      if (alpha == 0 || alpha == 0xFF) {
+        straight.push_back(alpha == 0 ? 0 : pixel);
+        continue;
+      }
+      auto channel = [&](int shift) {
+        const std::uint32_t value = ((pixel >> shift) & 0xFF) * 255 / alpha;
+        return (value > 255 ? 255u : value) << shift;
+      };
+      straight.push_back((alpha << 24) | channel(16) | channel(8) | channel(0));
+    }
+  }
+  ComRef<IWICImagingFactory> factory;
+  ComRef<IWICStream> stream;
+  ComRef<IWICBitmapEncoder> encoder;
+  ComRef<IWICBitmapFrameEncode> frame;
+  if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Receive()))) ||
+      FAILED(factory->CreateStream(stream.Receive())) ||
+      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Receive())) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.Receive(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(static_cast<UINT>(pixels.width), static_cast<UINT>(pixels.height)))) {
+    return false;
+  }
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+  if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat32bppBGRA) return false;
+  const UINT stride = static_cast<UINT>(pixels.width) * 4;
+  return SUCCEEDED(frame->WritePixels(static_cast<UINT>(pixels.height), stride,
+                                      stride * static_cast<UINT>(pixels.height),
+                                      reinterpret_cast<BYTE*>(straight.data()))) &&
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
 }  // namespace kit

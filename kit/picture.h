@@ -3,6 +3,7 @@
 //  - PictureDecoder: PNG (or any format the system's codecs know) to a Picture
 //  - PictureCache: one decoded copy per file name, looked up in the skin package first and then
 //    as a file relative to the current folder; a name found nowhere is remembered as missing
+//  - SavePng: premultiplied pixels written as a PNG file (the skin viewer's output)
 #pragma once
 
 #include <wincodec.h>
@@ -57,5 +58,8 @@ class PictureCache {
   PictureDecoder decoder_;
   std::map<std::wstring, std::unique_ptr<Picture>, std::less<>> pictures_;
 };
+
+// Writes the pixels, premultiplied as the kit draws them, as a straight-alpha PNG file.
+bool SavePng(const core::ConstPixelView& pixels, const std::wstring& path);
 
 }  // namespace kit
