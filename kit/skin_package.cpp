@@ -2,7 +2,7 @@
 //  - InflateStream, FileHandle: zlib and file handles released on every path
 //  - SkinPackage::Open, SkinPackage::Read: directory and member extraction with size and CRC checks
 //  - LoadSkinPackageResource: copying the module's "ZIPRES" resource
-//  - HandOverSkinPackage, SharedSkinPackage: the module-wide package, first hand-over wins
+//  - HandOverSkinPackage, HandOverModulePackage, SharedSkinPackage: the module-wide package, first hand-over wins
 //  - ReadPictureBytes: package first, then a loose file
 #include "kit/skin_package.h"
 
@@ -144,6 +144,12 @@ bool HandOverSkinPackage(std::vector<unsigned char> archive) {
   SkinPackage& package = ModulePackage();
   if (package.IsOpen()) return true;
   return package.Open(std::move(archive));
+}
+
+bool HandOverModulePackage(HINSTANCE module) {
+  std::vector<unsigned char> archive;
+  if (!LoadSkinPackageResource(module, &archive)) return false;
+  return HandOverSkinPackage(std::move(archive));
 }
 
 const SkinPackage* SharedSkinPackage() {

@@ -1,7 +1,7 @@
 // The skin package: the ZIP archive of layouts and pictures the windows are built from.
 //  - SkinPackage: one archive in memory, members inflated on request
 //  - LoadSkinPackageResource: the module's own package, copied out of its resources
-//  - HandOverSkinPackage, SharedSkinPackage: the one package the kit reads for the module's
+//  - HandOverSkinPackage, HandOverModulePackage, SharedSkinPackage: the one package the kit reads for the module's
 //    lifetime
 //  - ReadPictureBytes: a picture from the package, or else from a file in the current folder
 #pragma once
@@ -52,6 +52,11 @@ bool LoadSkinPackageResource(HINSTANCE module, std::vector<unsigned char>* archi
 // and every later hand-over is ignored, so all windows read the first window's copy. True when
 // the kit holds a package afterwards (this one or an earlier one).
 bool HandOverSkinPackage(std::vector<unsigned char> archive);
+
+// What a window does when it is created: copies `module`'s package resource and hands it over.
+// False when the resource is missing, cannot be loaded or is empty (the window then stays
+// without content, even when the kit already holds a package); otherwise as HandOverSkinPackage.
+bool HandOverModulePackage(HINSTANCE module);
 
 // The package handed over first, or null while the kit has none.
 const SkinPackage* SharedSkinPackage();

@@ -253,6 +253,15 @@ TEST(SharedSkinPackage, TheFirstArchiveThatOpensIsKeptAndLaterOnesAreIgnored) {
   EXPECT_EQ(bytes, ToBytes("first"));
   EXPECT_FALSE(kit::SharedSkinPackage()->Read(L"Other.xml", &bytes));
   EXPECT_EQ(kit::SharedSkinPackage()->Directory().Members().size(), 1u);
+
+  // A window of the module hands over the module's own package, which is then ignored too; a
+  // module without one reports it, whatever the kit already holds.
+  LibraryHandle module(::LoadLibraryExW((ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  ASSERT_NE(module.Get(), nullptr);
+  EXPECT_TRUE(kit::HandOverModulePackage(module.Get()));
+  EXPECT_FALSE(kit::HandOverModulePackage(::GetModuleHandleW(nullptr)));
+  EXPECT_EQ(kit::SharedSkinPackage(), shared);
+  EXPECT_EQ(kit::SharedSkinPackage()->Directory().Find(L"InputSettingInst.xml"), nullptr);
 }
 
 // A folder of its own made current for the test's length, then removed.
