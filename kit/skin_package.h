@@ -1,8 +1,8 @@
 // The skin package: the ZIP archive of layouts and pictures the windows are built from.
 //  - SkinPackage: one archive in memory, members inflated on request
 //  - LoadSkinPackageResource: the module's own package, copied out of its resources
-//  - HandOverSkinPackage, HandOverModulePackage, SharedSkinPackage: the one package the kit reads for the module's
-//    lifetime
+//  - HandOverSkinPackage, HandOverModulePackage, SharedSkinPackage: the one package the kit
+//    reads for the module's lifetime
 //  - ReadPictureBytes: a picture from the package, or else from a file in the current folder
 #pragma once
 
