@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/zip_fixture.h"
+#include "tests/zip_fixture.h"
 
 namespace {
 

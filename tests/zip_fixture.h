@@ -1,7 +1,8 @@
-// Small ZIP archives written in memory for the directory reader's tests.
-//  - FixtureMember: a member's stored name and bytes
-//  - ZipFixture, BuildZip: a stored (method 0) archive and where its records sit, so a test can
-//    bend one field and see the reader refuse the result
+// Small ZIP archives written in memory for the skin package's tests (host and win).
+//  - FixtureMember: a member's stored name, its bytes and, for other methods than stored, the
+//    compressed bytes to store
+//  - ZipFixture, BuildZip: an archive and where its records sit, so a test can bend one field
+//    and see the reader refuse the result
 //  - Put16, Put32: little-endian writes into an archive
 #pragma once
 
@@ -12,7 +13,10 @@
 
 struct FixtureMember {
   std::string name;  // stored bytes, UTF-8
-  std::string data;
+  std::string data;  // the member's content: its CRC and uncompressed size
+  std::uint16_t method = 0;
+  std::string compressed;  // what is stored when method is not 0
+  const std::string& Payload() const { return method == 0 ? data : compressed; }
 };
 
 struct ZipFixture {
@@ -60,15 +64,15 @@ inline ZipFixture BuildZip(const std::vector<FixtureMember>& members, const std:
     append32(0x04034b50);
     append16(20);  // version needed
     append16(0);   // flags
-    append16(0);   // stored
+    append16(member.method);
     append32(0);   // time and date
     append32(FixtureCrc32(member.data));
-    append32(static_cast<std::uint32_t>(member.data.size()));
+    append32(static_cast<std::uint32_t>(member.Payload().size()));
     append32(static_cast<std::uint32_t>(member.data.size()));
     append16(static_cast<std::uint32_t>(member.name.size()));
     append16(0);
     appendText(member.name);
-    appendText(member.data);
+    appendText(member.Payload());
   }
   zip.directoryOffset = out.size();
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -78,10 +82,10 @@ inline ZipFixture BuildZip(const std::vector<FixtureMember>& members, const std:
     append16(20);  // made by
     append16(20);  // needed
     append16(0);
-    append16(0);
+    append16(member.method);
     append32(0);
     append32(FixtureCrc32(member.data));
-    append32(static_cast<std::uint32_t>(member.data.size()));
+    append32(static_cast<std::uint32_t>(member.Payload().size()));
     append32(static_cast<std::uint32_t>(member.data.size()));
     append16(static_cast<std::uint32_t>(member.name.size()));
     append16(0);  // extra
