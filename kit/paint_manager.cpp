@@ -28,17 +28,6 @@ void FontHandle::Reset() {
 
 namespace {
 
-// The module-wide package: one per load of the module, kept until it is unloaded.
-struct ModulePackage {
-  SkinPackage package;
-  bool taken = false;
-};
-
-ModulePackage& TheModulePackage() {
-  static ModulePackage holder;
-  return holder;
-}
-
 LOGFONTW DefaultGuiFontDescription() {
   LOGFONTW description{};
   ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
@@ -73,17 +62,10 @@ CPaintManagerUI::~CPaintManagerUI() {
 }
 
 bool CPaintManagerUI::SetResourceZip(std::vector<unsigned char> archive) {
-  ModulePackage& holder = TheModulePackage();
-  if (holder.taken) return false;
-  if (!holder.package.Open(std::move(archive))) return false;
-  holder.taken = true;
-  return true;
+  return HandOverSkinPackage(std::move(archive));
 }
 
-const SkinPackage* CPaintManagerUI::GetResourceZip() {
-  const ModulePackage& holder = TheModulePackage();
-  return holder.taken ? &holder.package : nullptr;
-}
+const SkinPackage* CPaintManagerUI::GetResourceZip() { return SharedSkinPackage(); }
 
 void CPaintManagerUI::SetPackage(const SkinPackage* package) {
   package_ = package;

@@ -77,7 +77,7 @@ class CPaintManagerUI {
   // --- package
   // Hands the module's skin package to the kit. Only the first hand-over that opens is kept for
   // the life of the module; later ones are ignored, so every window reads the first copy.
-  // True when this hand-over was the one kept.
+  // True when the kit holds a package afterwards.
   static bool SetResourceZip(std::vector<unsigned char> archive);
   static const SkinPackage* GetResourceZip();
   // A package for this manager alone (tests, the viewer); null returns to the module-wide one.

@@ -1,31 +1,10 @@
 #include "kit/picture.h"
 
 #include <objbase.h>
-#include <shlwapi.h>
 
 #include "kit/skin_package.h"
 
 namespace kit {
-
-namespace {
-
-// Closes a file handle when the read is done, whichever way it ends.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (IsOpen()) ::CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
 
 bool PictureDecoder::EnsureFactory() {
   if (factory_) return true;
@@ -79,30 +58,13 @@ bool PictureDecoder::Decode(const std::vector<unsigned char>& bytes, Picture* pi
   return true;
 }
 
-bool PictureCache::ReadLooseFile(std::wstring_view file, std::vector<unsigned char>* bytes) {
-  const std::wstring path(file);
-  FileHandle handle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.IsOpen()) return false;
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(handle.Get(), &size) || size.QuadPart <= 0 ||
-      static_cast<unsigned long long>(size.QuadPart) > kMaxFileBytes) {
-    return false;
-  }
-  bytes->resize(static_cast<std::size_t>(size.QuadPart));
-  DWORD read = 0;
-  return ::ReadFile(handle.Get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read,
-                    nullptr) &&
-         read == bytes->size();
-}
-
 const Picture* PictureCache::Find(std::wstring_view file, const SkinPackage* package) {
   if (file.empty()) return nullptr;
   const auto known = pictures_.find(file);
   if (known != pictures_.end()) return known->second.get();
 
   std::vector<unsigned char> bytes;
-  const bool found = (package != nullptr && package->Read(file, &bytes)) || ReadLooseFile(file, &bytes);
+  const bool found = ReadPictureBytes(package, file, &bytes);
   auto picture = std::make_unique<Picture>();
   if (!found || !decoder_.Decode(bytes, picture.get())) picture.reset();
   // A missing picture is remembered too, so it is not looked for again at every paint.

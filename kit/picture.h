@@ -45,16 +45,11 @@ class PictureDecoder {
 
 class PictureCache {
  public:
-  // Loose files are read up to the size a package member may have.
-  static constexpr std::size_t kMaxFileBytes = 4194304;
-
   // Null when the picture is neither in `package` nor a readable file, or cannot be decoded.
   const Picture* Find(std::wstring_view file, const SkinPackage* package);
   void Clear() { pictures_.clear(); }
 
  private:
-  static bool ReadLooseFile(std::wstring_view file, std::vector<unsigned char>* bytes);
-
   PictureDecoder decoder_;
   std::map<std::wstring, std::unique_ptr<Picture>, std::less<>> pictures_;
 };

@@ -23,7 +23,7 @@
 #include "kit/drawing_surface.h"
 #include "kit/paint_manager.h"
 #include "kit/skin_package.h"
-#include "tests/host/zip_fixture.h"
+#include "tests/zip_fixture.h"
 
 namespace kitfixture {
 
