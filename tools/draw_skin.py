@@ -463,8 +463,12 @@ def picture_label_ground(c, split_local, rows):
     """The part of the installing/finished picture that covers the start page's slogan:
     the brand gradient of the background at those window rows, so the swap is seamless."""
     y_window0, y_window1 = rows
-    ground = c.mask()
-    ImageDraw.Draw(ground).rectangle(c.box(0, split_local, c.width, c.height), fill=255)
+    # A soft top edge: a hard one rings into a visible line once the picture is resampled.
+    ground = Image.new("L", (1, c.size[1]))
+    for row in range(c.size[1]):
+        t = (row / SCALE - (split_local - 6)) / 6
+        ground.putpixel((0, row), round(255 * min(1.0, max(0.0, t))))
+    ground = ground.resize(c.size, Image.NEAREST)
     # Window row y is local row y - 134; the background gradient runs from 0 to INSTALL_SPLIT.
     t0 = (y_window0) / INSTALL_SPLIT
     t1 = (y_window1) / INSTALL_SPLIT
@@ -982,7 +986,7 @@ def preview(directory):
         sheet.alpha_composite(image, (x, y))
         x, row = x + image.width + 10, max(row, image.height)
     sheet.crop((0, 0, sheet.width, y + row + 10)).save(os.path.join(directory, "windows.png"))
-    parts = Image.new("RGBA", (1000, 900), (0xFF, 0xFF, 0xFF, 255))
+    parts = Image.new("RGBA", (1000, 1400), (0xFF, 0xFF, 0xFF, 255))
     checker = ImageDraw.Draw(parts)
     x, y, row = 10, 10, 0
     for name in sorted(PICTURES):
