@@ -395,7 +395,8 @@ def check_box(name, state, ground):
     finish(c, name)
 
 
-def pill_button(name, fill_top, fill_bottom, shadow=0.0, highlight=0.18, outline=None, inset=0.0):
+def pill_button(name, fill_top, fill_bottom, shadow=0.0, highlight=0.18, outline=None, inset=0.0,
+                ring=0.0):
     c = canvas_for(name)
     w, h = c.width, c.height
     rect = (inset, inset * 0.5, w - inset, h - inset * 1.5) if shadow else (0.5, 0.5, w - 0.5, h - 0.5)
@@ -403,6 +404,12 @@ def pill_button(name, fill_top, fill_bottom, shadow=0.0, highlight=0.18, outline
     body = c.rrect_mask(rect, radius)
     if shadow:
         c.shadow(body, inset * 0.45, (0, inset * 0.5), colour=(0x0B, 0x2C, 0x7A), alpha=shadow)
+    if ring:
+        # A light ring separates a blue button from the blue ground it sits on.
+        c.paint(body, WHITE, ring)
+        rect = (rect[0] + 1.2, rect[1] + 1.2, rect[2] - 1.2, rect[3] - 1.2)
+        radius -= 1.2
+        body = c.rrect_mask(rect, radius)
     if outline:
         c.paint(body, outline)
         rect = (rect[0] + 1, rect[1] + 1, rect[2] - 1, rect[3] - 1)
@@ -522,8 +529,9 @@ def inst_on_picture(name, shown):
                                                 radius=12 * SCALE, fill=0)
         c.paint(frame, WHITE, 0.95)
         for row in range(3):
-            for col in range(8 - (row == 2) * 2):
-                x = kx0 + 16 + col * 24 + row * 6 + (row == 2) * 18
+            keys = (8, 7, 6)[row]
+            for col in range(keys):
+                x = cx - (keys * 24 - 6) / 2 + col * 24
                 y = ky0 + 16 + row * 24
                 lit = (row, col) in ((0, 2), (1, 5), (2, 1))
                 c.paint(c.rrect_mask((x, y, x + 18, y + 18), 4), ACCENT if lit else WHITE,
@@ -592,12 +600,12 @@ def install_pictures():
     inst_on_picture("lb_inst_on1.png", shown=False)
 
     # The one-click button sits on the blue: a deeper blue, lifted by a shadow.
-    pill_button("btn_inst_now_norm.png", (0x1F, 0x5C, 0xDB), (0x17, 0x4A, 0xC2), shadow=0.45, inset=4,
-                highlight=0.22)
-    pill_button("btn_inst_now_hove.png", (0x2A, 0x6A, 0xE8), (0x1E, 0x57, 0xD0), shadow=0.5, inset=4,
-                highlight=0.26)
-    pill_button("btn_inst_now_down.png", (0x16, 0x48, 0xBC), (0x12, 0x3E, 0xA6), shadow=0.3, inset=4,
-                highlight=0)
+    pill_button("btn_inst_now_norm.png", (0x1C, 0x55, 0xD4), (0x15, 0x44, 0xB8), shadow=0.5, inset=4,
+                highlight=0.2, ring=0.45)
+    pill_button("btn_inst_now_hove.png", (0x26, 0x63, 0xE2), (0x1B, 0x50, 0xC8), shadow=0.55, inset=4,
+                highlight=0.24, ring=0.6)
+    pill_button("btn_inst_now_down.png", (0x13, 0x42, 0xAE), (0x10, 0x39, 0x9A), shadow=0.3, inset=4,
+                highlight=0, ring=0.35)
 
     pill_button("btn_inst_finish_norm.png", mix(BRAND, BRAND_SKY, 0.25), BRAND)
     pill_button("btn_inst_finish_hove.png", mix(BRAND_HOT, WHITE, 0.08), BRAND_HOT)
