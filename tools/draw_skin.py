@@ -19,12 +19,13 @@ another size (the 140 x 42 message-box buttons shown at 84 x 36, the 522 x 393 b
 at 520 x 391) is drawn in the coordinates of the shown size and then resampled to its stored size,
 so that the window, which stretches it back, shows round corners round and text undistorted.
 """
+import math
 import os
 import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKIN = os.path.join(ROOT, "skin")
@@ -214,7 +215,6 @@ class Canvas:
         if isinstance(paint, Image.Image):
             layer = paint.copy()
             a = Image.eval(mask, lambda v: round(v * alpha)) if alpha < 1.0 else mask
-            from PIL import ImageChops
             layer.putalpha(ImageChops.multiply(layer.getchannel("A"), a))
         else:
             colour = rgba(paint[:3], (paint[3] / 255 if len(paint) == 4 else 1.0) * alpha)
@@ -228,7 +228,6 @@ class Canvas:
         self.paint(moved.filter(ImageFilter.GaussianBlur(blur * SCALE)), colour, alpha)
 
     def clip_to(self, mask):
-        from PIL import ImageChops
         self.image.putalpha(ImageChops.multiply(self.image.getchannel("A"), mask))
 
     def result(self, stored=None):
@@ -239,7 +238,6 @@ class Canvas:
 
     def _clamped(self, image):
         # LANCZOS rings: keep pixels that nothing covers fully transparent (window corners).
-        from PIL import ImageChops
         covered = self.image.getchannel("A").resize(image.size, Image.BOX).point(
             lambda v: 255 if v > 0 else 0)
         image.putalpha(ImageChops.multiply(image.getchannel("A"), covered))
@@ -295,7 +293,6 @@ def mascot(c, cx, cy, size, mood):
     c.paint(body, WHITE)
     # A soft lower band gives the cap some depth.
     band = c.rrect_mask((rect[0], cy + size * 0.30, rect[2], rect[3]), size * 0.27)
-    from PIL import ImageChops
     c.paint(ImageChops.multiply(band, body), (0xE3, 0xEC, 0xFB))
     face = BRAND_DOWN
     eye_y = cy - size * 0.06
@@ -354,7 +351,6 @@ def sparkle(c, cx, cy, r, alpha=0.9):
     m = c.mask()
     pts = []
     for i in range(8):
-        import math
         a = math.pi / 4 * i
         rr = r if i % 2 == 0 else r * 0.28
         pts.append(((cx + rr * math.cos(a)) * SCALE, (cy + rr * math.sin(a)) * SCALE))
@@ -417,7 +413,6 @@ def pill_button(name, fill_top, fill_bottom, shadow=0.0, highlight=0.18, outline
     c.paint(body, c.gradient(fill_top, fill_bottom, rect[1], rect[3]))
     if highlight:
         # A faint light along the upper edge, as if lit from above.
-        from PIL import ImageChops
         top = c.rrect_mask((rect[0], rect[1], rect[2], rect[3]), radius)
         lower = c.rrect_mask((rect[0], rect[1] + 1.2, rect[2], rect[3] + 1.2), radius)
         c.paint(ImageChops.subtract(top, lower), WHITE, highlight)
@@ -436,7 +431,6 @@ def brand_ground(c, split, sky=BRAND_SKY, deep=BRAND_DEEP, circles=()):
     c.paint(shape, LIGHT)
     top = c.mask()
     ImageDraw.Draw(top).rectangle(c.box(0, 0, c.width, split), fill=255)
-    from PIL import ImageChops
     top = ImageChops.multiply(top, shape)
     c.paint(top, c.gradient(sky, deep, 0, split))
     for (x, y, r, a) in circles:
@@ -550,7 +544,6 @@ def message_box():
     c.paint(inner, WHITE)
     footer = c.mask()
     ImageDraw.Draw(footer).rectangle(c.box(0, 116, c.width, c.height), fill=255)
-    from PIL import ImageChops
     c.paint(ImageChops.multiply(footer, inner), LIGHT)
     rule = c.mask()
     ImageDraw.Draw(rule).rectangle(c.box(1, 116, c.width - 1, 117), fill=255)
@@ -682,7 +675,6 @@ def update_pictures():
     shape = brand_ground(c, UPDATE_SPLIT, circles=circles)
     logo(c, 337, 100, 84)
     # An arrow badge on the mark: this window offers a newer version.
-    from PIL import ImageChops
     badge = c.ellipse_mask((362, 44, 392, 74))
     c.paint(badge, (0x2F, 0xC9, 0x8B))
     arrow = c.line_mask([(377, 66), (377, 52)], 2.6)
