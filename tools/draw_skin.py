@@ -645,10 +645,6 @@ def uninstall_pictures():
     shape = brand_ground(c, UNINSTALL_SPLIT, circles=circles)
     logo(c, 22, 17, 16, shadow=False)
     c.paint(c.text_mask((36, 17), "Vantri输入法 卸载", 12, anchor="lm"), WHITE, 0.95)
-    # A soft frame around the feedback box (40,185 400x60), whose own white fill is square.
-    frame = c.rrect_mask((37, 182, 443, 248), 4)
-    ImageDraw.Draw(frame).rectangle(c.box(40, 185, 440, 245), fill=0)
-    c.paint(frame, WHITE, 0.35)
     c.clip_to(shape)
     finish(c, "bk_uninst.png")
 
