@@ -645,6 +645,8 @@ def uninstall_pictures():
     shape = brand_ground(c, UNINSTALL_SPLIT, circles=circles)
     logo(c, 22, 17, 16, shadow=False)
     c.paint(c.text_mask((36, 17), "Vantri输入法 卸载", 12, anchor="lm"), WHITE, 0.95)
+    # Nothing else on the blue: the uninstalling and finished pages show this ground without
+    # the reasons and the feedback box, so anything drawn for those would stand there empty.
     c.clip_to(shape)
     finish(c, "bk_uninst.png")
 
