@@ -6,10 +6,6 @@ namespace kit {
 
 std::wstring_view CEditUI::GetClass() const { return L"EditUI"; }
 
-void CEditUI::SetText(std::wstring_view text) {
-  CLabelUI::SetText(text.substr(0, kMaxCharacters));
-}
-
 std::wstring_view CRichEditUI::GetClass() const { return L"RichEditUI"; }
 
 void CRichEditUI::SetText(std::wstring_view text) {

@@ -16,12 +16,8 @@ namespace kit {
 // vertically unless `align` says otherwise.
 class CEditUI : public CLabelUI {
  public:
-  // The native single-line edit's own limit.
-  static constexpr std::size_t kMaxCharacters = 255;
-
   std::wstring_view GetClass() const override;
   bool IsInteractive() const override { return true; }
-  void SetText(std::wstring_view text) override;
 };
 
 // Behaviour: as the edit, multi-line, Tab and Enter are typed into it. Painting: background

@@ -128,6 +128,7 @@ class CPaintManagerUI {
   // Decoded picture of that file name (package first, then a file relative to the current
   // folder); null when found nowhere. Found once per manager, including a miss.
   const Picture* GetPicture(std::wstring_view file);
+  std::vector<std::wstring> GetLoadedPictureNames() const { return pictures_.FoundNames(); }
 
   // --- notify
   void AddNotifier(INotifyUI* receiver);

@@ -73,6 +73,14 @@ const Picture* PictureCache::Find(std::wstring_view file, const SkinPackage* pac
   return result;
 }
 
+std::vector<std::wstring> PictureCache::FoundNames() const {
+  std::vector<std::wstring> names;
+  for (const auto& entry : pictures_) {
+    if (entry.second) names.push_back(entry.first);
+  }
+  return names;
+}
+
 bool SavePng(const core::ConstPixelView& pixels, const std::wstring& path) {
   if (pixels.pixels == nullptr || pixels.width <= 0 || pixels.height <= 0) return false;
   std::vector<std::uint32_t> straight;

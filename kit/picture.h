@@ -48,6 +48,8 @@ class PictureCache {
   // Null when the picture is neither in `package` nor a readable file, or cannot be decoded.
   const Picture* Find(std::wstring_view file, const SkinPackage* package);
   void Clear() { pictures_.clear(); }
+  // The names of the pictures found and decoded so far, in name order.
+  std::vector<std::wstring> FoundNames() const;
 
  private:
   PictureDecoder decoder_;

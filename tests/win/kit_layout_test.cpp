@@ -224,6 +224,21 @@ TEST(SkinLayouts, UninstallReasonsStartUnselectedAndPersonalDataSelected) {
   EXPECT_TRUE(personal->IsSelected());
 }
 
+TEST(SkinLayouts, DragStripEndsAreExcluded) {
+  const std::string layout = ReadSkinFile("ComboxInputSettingInst.xml");
+  kit::CPaintManagerUI manager;
+  kit::CDialogBuilder builder;
+  manager.AttachDialog(builder.CreateFromBytes(reinterpret_cast<const unsigned char*>(layout.data()),
+                                               layout.size(), nullptr, &manager));
+  struct Case {
+    POINT point;
+    bool inside;
+  } cases[] = {{{0, 0}, true}, {{352, 30}, true}, {{353, 0}, false}, {{10, 31}, false}, {{-1, 5}, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(manager.IsInCaption(c.point), c.inside) << c.point.x << "," << c.point.y;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // builder rules
 

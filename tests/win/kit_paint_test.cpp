@@ -108,16 +108,19 @@ TEST(PaintPictures, TransparentCornersStayFullyTransparent) {
 }
 
 TEST(PaintPictures, AMissingPictureDrawsNothing) {
-  Built built(Window(40, 20,
+  Built built(Window(60, 20,
                      "<Container>"
                      "<Label float=\"true\" pos=\"0,0,0,0\" width=\"20\" height=\"20\" bkimage=\"nowhere.png\" />"
                      "<Button float=\"true\" pos=\"0,0,0,0\" width=\"20\" height=\"20\" normalimage=\"file='nowhere.png' dest='0,0,5,5'\" />"
                      "<Label float=\"true\" pos=\"20,0,0,0\" width=\"20\" height=\"20\" bkimage=\"here.png\" />"
+                     "<Label float=\"true\" pos=\"40,0,0,0\" width=\"20\" height=\"20\" bkimage=\"HERE.PNG\" />"
                      "</Container>"),
               {{"here.png", EncodePng(Solid(4, 4, kRed))}});
   ASSERT_TRUE(built.ok);
   EXPECT_EQ(CountWhere(built.surface, {0, 0, 20, 20}, NotEmpty), 0);
   EXPECT_EQ(CountWhere(built.surface, {20, 0, 40, 20}, [](std::uint32_t p) { return p == kRed; }), 400);
+  // A member named in another letter case is the same picture.
+  EXPECT_EQ(CountWhere(built.surface, {40, 0, 60, 20}, [](std::uint32_t p) { return p == kRed; }), 400);
 }
 
 TEST(PaintPictures, APictureNotInThePackageIsReadFromTheCurrentFolder) {
