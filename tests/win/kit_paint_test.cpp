@@ -341,6 +341,28 @@ TEST(PaintText, TransparentWindowMakesTextOpaqueAndKeepsBlackVisible) {
   }
 }
 
+TEST(PaintText, TextOverAnOpaqueGroundStaysOpaque) {
+  struct Case {
+    const char* colour;
+    std::uint32_t solid;
+  };
+  // Both a plain face and the layouts' own, which the system smooths.
+  const Case cases[] = {{"#FFFFFFFF", 0xFFFFFFFFu}, {"#FF000000", 0xFF000001u}, {"#FFFF0000", 0xFFFF0000u}};
+  for (const char* face : {"Tahoma", "微软雅黑"}) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(face) + " " + c.colour);
+    Built built(Window(120, 60,
+                       std::string("<Container><Label float=\"true\" pos=\"0,0,0,0\" width=\"120\" height=\"60\" "
+                                   "bkimage=\"ground.png\" text=\"安装\" font=\"0\" textcolor=\"") + c.colour + "\" /></Container>",
+                       std::string("<Font name=\"") + face + "\" size=\"48\" bold=\"true\" />"),
+                {{"ground.png", EncodePng(Solid(8, 8, 0xFF2D73EFu))}});
+    ASSERT_TRUE(built.ok);
+    EXPECT_EQ(CountWhere(built.surface, {0, 0, 120, 60}, IsOpaque), 120 * 60);
+    EXPECT_GT(CountWhere(built.surface, {0, 0, 120, 60}, [&](std::uint32_t p) { return p == c.solid; }), 20);
+  }
+  }
+}
+
 TEST(PaintText, AlignmentAndTextPaddingPlaceTheText) {
   struct Case {
     const char* attributes;
