@@ -1,5 +1,8 @@
 #include "core/compositing.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace core {
 
 namespace {
@@ -57,25 +60,98 @@ void ClearRect(const PixelView& view, const PixelRect& rect) {
   }
 }
 
+namespace {
+
+// The source pixels one target pixel covers along one axis, with their overlaps. Measured in
+// units of 1/targetLength source pixels, target pixel t covers [t * S, (t + 1) * S) and source
+// pixel i covers [i * T, (i + 1) * T), so overlaps are whole numbers summing to S.
+struct Taps {
+  std::vector<int> first;          // per target pixel: index of its first entry below
+  std::vector<int> index;          // source pixel
+  std::vector<std::uint32_t> weight;
+};
+
+Taps AxisTaps(int sourceStart, int sourceLength, int targetStart, int from, int to,
+              int targetLength) {
+  Taps taps;
+  const long long s = sourceLength, t = targetLength;
+  for (int position = from; position < to; ++position) {
+    taps.first.push_back(static_cast<int>(taps.index.size()));
+    const long long begin = (position - targetStart) * s;
+    const long long end = begin + s;
+    for (long long i = begin / t; i * t < end && i < s; ++i) {
+      const long long overlap = std::min(end, (i + 1) * t) - std::max(begin, i * t);
+      if (overlap <= 0) continue;
+      taps.index.push_back(sourceStart + static_cast<int>(i));
+      taps.weight.push_back(static_cast<std::uint32_t>(overlap));
+    }
+  }
+  taps.first.push_back(static_cast<int>(taps.index.size()));
+  return taps;
+}
+
+template <typename Sum>
+void AverageInto(const PixelView& view, const PixelRect& area, const ConstPixelView& picture,
+                 bool pictureIsOpaque, const Taps& columns, const Taps& rows, Sum total) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    const int row = y - area.top;
+    std::uint32_t* to = view.Row(y);
+    for (int x = area.left; x < area.right; ++x) {
+      const int column = x - area.left;
+      Sum blue = 0, green = 0, red = 0, alpha = 0;
+      for (int r = rows.first[row]; r < rows.first[row + 1]; ++r) {
+        const std::uint32_t* line = picture.Row(rows.index[r]);
+        for (int c = columns.first[column]; c < columns.first[column + 1]; ++c) {
+          const Sum weight = static_cast<Sum>(rows.weight[r]) * columns.weight[c];
+          const std::uint32_t pixel = line[columns.index[c]];
+          blue += weight * (pixel & 0xFFu);
+          green += weight * ((pixel >> 8) & 0xFFu);
+          red += weight * ((pixel >> 16) & 0xFFu);
+          alpha += weight * (pixel >> 24);
+        }
+      }
+      const Sum half = total / 2;
+      const std::uint32_t pixel = static_cast<std::uint32_t>((alpha + half) / total) << 24 |
+                                  static_cast<std::uint32_t>((red + half) / total) << 16 |
+                                  static_cast<std::uint32_t>((green + half) / total) << 8 |
+                                  static_cast<std::uint32_t>((blue + half) / total);
+      to[x] = pictureIsOpaque ? pixel : BlendOver(to[x], pixel);
+    }
+  }
+}
+
+}  // namespace
+
 void DrawPicturePart(const PixelView& view, const PixelRect& clip, const ConstPixelView& picture,
                      bool pictureIsOpaque, const PixelRect& source, const PixelRect& target) {
   const PixelRect pictureBounds{0, 0, picture.width, picture.height};
   if (source.IsEmpty() || target.IsEmpty() || Intersect(source, pictureBounds) != source) return;
   const PixelRect area = Intersect(Intersect(target, clip), view.Bounds());
   if (area.IsEmpty()) return;
-  const long long sourceWidth = source.Width(), sourceHeight = source.Height();
-  const long long targetWidth = target.Width(), targetHeight = target.Height();
-  for (int y = area.top; y < area.bottom; ++y) {
-    // The source pixel whose span holds the centre of this target pixel.
-    const int sourceY =
-        source.top + static_cast<int>(((y - target.top) * 2LL + 1) * sourceHeight / (2 * targetHeight));
-    const std::uint32_t* from = picture.Row(sourceY);
-    std::uint32_t* to = view.Row(y);
-    for (int x = area.left; x < area.right; ++x) {
-      const int sourceX = source.left + static_cast<int>(((x - target.left) * 2LL + 1) *
-                                                         sourceWidth / (2 * targetWidth));
-      to[x] = pictureIsOpaque ? from[sourceX] : BlendOver(to[x], from[sourceX]);
+
+  if (source.Width() == target.Width() && source.Height() == target.Height()) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      const std::uint32_t* from = picture.Row(source.top + y - target.top) + source.left - target.left;
+      std::uint32_t* to = view.Row(y);
+      for (int x = area.left; x < area.right; ++x) {
+        to[x] = pictureIsOpaque ? from[x] : BlendOver(to[x], from[x]);
+      }
     }
+    return;
+  }
+
+  const Taps columns = AxisTaps(source.left, source.Width(), target.left, area.left, area.right,
+                                target.Width());
+  const Taps rows = AxisTaps(source.top, source.Height(), target.top, area.top, area.bottom,
+                             target.Height());
+  // Every pixel's weights sum to the source area, so its channel sums stay below area x 255:
+  // 32-bit sums are enough for any source part the kit draws, 64-bit ones for the rest.
+  const std::uint64_t area64 = static_cast<std::uint64_t>(source.Width()) * source.Height();
+  if (area64 * 255u <= 0xFFFFFFFFu) {
+    AverageInto<std::uint32_t>(view, area, picture, pictureIsOpaque, columns, rows,
+                               static_cast<std::uint32_t>(area64));
+  } else {
+    AverageInto<std::uint64_t>(view, area, picture, pictureIsOpaque, columns, rows, area64);
   }
 }
 

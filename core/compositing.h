@@ -41,7 +41,9 @@ void FillRect(const PixelView& view, const PixelRect& clip, const PixelRect& rec
 // Sets `rect` to fully transparent black, within the view.
 void ClearRect(const PixelView& view, const PixelRect& rect);
 
-// Stretches `source` of the picture onto `target` (nearest pixel centre), within `clip`.
+// Stretches `source` of the picture onto `target`, within `clip`. Each target pixel is the
+// average of the source area it covers, weighted by overlap, so shrunk pictures stay smooth and
+// a picture drawn at its own size (or at a whole multiple) keeps its exact pixels.
 // An opaque picture is copied; one with any translucent pixel is blended over the destination.
 void DrawPicturePart(const PixelView& view, const PixelRect& clip, const ConstPixelView& picture,
                      bool pictureIsOpaque, const PixelRect& source, const PixelRect& target);

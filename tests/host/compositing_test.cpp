@@ -56,6 +56,39 @@ TEST(Compositing, PicturePartsStretchCopyOrBlendAndRespectTheClip) {
   EXPECT_EQ(canvas.At(0, 0), 0xFFFF0000u);
 }
 
+TEST(Compositing, ShrunkPicturesAverageWhatEachPixelCovers) {
+  // Red, blue, red, then half-transparent premultiplied white.
+  const std::uint32_t picture[] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u, 0x80808080u};
+  const core::ConstPixelView view{picture, 4, 1, 4};
+  struct Case {
+    const char* what;
+    PixelRect source;
+    PixelRect target;
+    std::vector<std::uint32_t> expected;  // the canvas row after drawing
+  };
+  const Case cases[] = {
+      {"two into one: equal shares", {0, 0, 2, 1}, {0, 0, 1, 1}, {0xFF800080u, 0, 0}},
+      // 3 into 2: the first pixel holds 2/3 red and 1/3 blue, the second the reverse.
+      {"three into two: overlaps weigh", {0, 0, 3, 1}, {0, 0, 2, 1}, {0xFFAA0055u, 0xFFAA0055u, 0}},
+      {"own size: exact copy", {1, 0, 4, 1}, {0, 0, 3, 1}, {0xFF0000FFu, 0xFFFF0000u, 0x80808080u}},
+      // Premultiplied averaging keeps colour within alpha: half of red and half of nothing.
+      {"translucent half", {2, 0, 4, 1}, {1, 0, 2, 1}, {0, 0xC0C04040u, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(3, 1);
+    core::DrawPicturePart(canvas.view, canvas.view.Bounds(), view, true, c.source, c.target);
+    EXPECT_EQ(canvas.pixels, c.expected);
+  }
+  // A uniform picture stays exactly its colour at any scale.
+  const std::vector<std::uint32_t> green(7 * 3, 0xFF00FF00u);
+  const core::ConstPixelView greenView{green.data(), 7, 3, 7};
+  Canvas canvas(5, 5);
+  core::DrawPicturePart(canvas.view, canvas.view.Bounds(), greenView, true, PixelRect{0, 0, 7, 3},
+                        PixelRect{0, 0, 5, 5});
+  EXPECT_EQ(canvas.pixels, std::vector<std::uint32_t>(25, 0xFF00FF00u));
+}
+
 TEST(Compositing, UncoveredColouredPixelsBecomeOpaqueAndBlackStaysTransparent) {
   Canvas canvas(4, 1);
   canvas.pixels = {0x00000000u, 0x00FFFFFFu, 0x00000001u, 0x80402010u};
