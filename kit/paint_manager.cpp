@@ -102,6 +102,11 @@ void CPaintManagerUI::SetClientSize(SIZE size) {
   Invalidate(core::PixelRect{0, 0, clientSize_.cx, clientSize_.cy});
 }
 
+void CPaintManagerUI::NeedUpdate() {
+  needLayout_ = true;
+  Invalidate(core::PixelRect{0, 0, clientSize_.cx, clientSize_.cy});
+}
+
 void CPaintManagerUI::DoLayout() {
   needLayout_ = false;
   if (root_) root_->PlaceAt(core::PixelRect{0, 0, clientSize_.cx, clientSize_.cy});

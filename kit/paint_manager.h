@@ -94,8 +94,9 @@ class CPaintManagerUI {
   // The client size the root is laid out in; the layout's `size` until the window says otherwise.
   void SetClientSize(SIZE size);
   SIZE GetClientSize() const { return clientSize_; }
-  // A control's size, visibility or placement changed: lay out again before the next frame.
-  void NeedUpdate() { needLayout_ = true; }
+  // A control's size, visibility or placement changed: lay out again before the next frame,
+  // and repaint all of it, since any control may have moved.
+  void NeedUpdate();
   bool IsUpdateNeeded() const { return needLayout_; }
   // Places the root over the whole client area (its own width does not count) and its tree.
   void DoLayout();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -151,6 +152,32 @@ TEST(PaintPictures, RenderingStaysInsideTheRepaintArea) {
   built.manager.Render(fresh, core::PixelRect{5, 6, 12, 20});
   EXPECT_EQ(DrawnBounds(fresh, {0, 0, 30, 30}, NotEmpty), (core::PixelRect{5, 6, 12, 20}));
   EXPECT_EQ(fresh.PixelAt(5, 6), kRed);
+}
+
+TEST(PaintPictures, ChangesMarkWhatMustBeRepainted) {
+  Built built(Window(60, 40,
+                     "<Container><Label name=\"a\" float=\"true\" pos=\"5,5,0,0\" width=\"20\" height=\"10\" />"
+                     "<Progress name=\"p\" float=\"true\" pos=\"0,30,0,0\" width=\"50\" height=\"4\" /></Container>"));
+  ASSERT_TRUE(built.ok);
+  EXPECT_TRUE(built.manager.GetDirtyRect().IsEmpty()) << "a frame forgets what it painted";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    core::PixelRect dirty;
+  };
+  const Step steps[] = {
+      {"text", [&] { built.Find(L"a")->SetText(L"x"); }, {5, 5, 25, 15}},
+      {"same text again", [&] { built.Find(L"a")->SetText(L"x"); }, {}},
+      {"progress value", [&] { dynamic_cast<kit::CProgressUI*>(built.Find(L"p"))->SetValue(3); }, {0, 30, 50, 34}},
+      // Hiding lays the window out again: anything may have moved.
+      {"visibility", [&] { built.Find(L"a")->SetVisible(false); }, {0, 0, 60, 40}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(built.manager.GetDirtyRect(), step.dirty);
+    built.Render();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
