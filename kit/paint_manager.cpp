@@ -120,6 +120,17 @@ bool CPaintManagerUI::IsInCaption(POINT point) const {
          point.y >= caption_.top && point.y < caption_.bottom;
 }
 
+bool CPaintManagerUI::IsDragPoint(POINT point) const {
+  if (!IsInCaption(point)) return false;
+  const CControlUI* under = FindControlAt(point);
+  if (under == nullptr) return false;
+  const std::wstring className(under->GetClass());
+  for (const wchar_t* pressable : {L"ButtonUI", L"OptionUI", L"FadeButtonUI", L"TextUI"}) {
+    if (::lstrcmpiW(className.c_str(), pressable) == 0) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // fonts
 

@@ -109,6 +109,9 @@ class CPaintManagerUI {
   const core::PixelRect& GetCaptionRect() const { return caption_; }
   // Whether the client point lies in the drag strip (end values excluded).
   bool IsInCaption(POINT point) const;
+  // Whether pressing there drags the window: in the drag strip, over a control that is no
+  // button, option or text (class names compared without regard to case).
+  bool IsDragPoint(POINT point) const;
   void SetTransparent(bool transparent) { transparent_ = transparent; }
   bool IsTransparent() const { return transparent_; }
 
@@ -156,6 +159,10 @@ class CPaintManagerUI {
   void Render(DrawingSurface& surface, const core::PixelRect& area);
   // Text colour as drawn: in a transparent window pure black would be taken for empty space.
   std::uint32_t TextColourForDrawing(std::uint32_t argb) const;
+
+  // --- live window: the window side adds attaching an HWND, its message handling (painting
+  // through Render and GetDirtyRect, the pointer and keys routed to the operations above), the
+  // layered update, the pre-translate filters and MessageLoop here.
 
  private:
   struct FontEntry {

@@ -239,6 +239,35 @@ TEST(SkinLayouts, DragStripEndsAreExcluded) {
   }
 }
 
+TEST(SkinLayouts, MessageBoxDragsByItsTitleButNotByItsCloseButton) {
+  const std::string layout = ReadSkinFile("ComboxInputSettingInst.xml");
+  kit::CPaintManagerUI manager;
+  kit::CDialogBuilder builder;
+  manager.AttachDialog(builder.CreateFromBytes(reinterpret_cast<const unsigned char*>(layout.data()),
+                                               layout.size(), nullptr, &manager));
+  manager.DoLayout();
+  struct Case {
+    const char* what;
+    POINT point;
+    bool drags;
+  } cases[] = {
+      {"title text", {20, 12}, true},
+      {"empty strip", {200, 5}, true},
+      {"close button", {330, 10}, false},
+      {"below the strip", {200, 40}, false},
+      {"a button below the strip", {170, 140}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(manager.IsDragPoint(c.point), c.drags) << c.what;
+  }
+  // A Text control counts as pressable, as a button does.
+  const std::string text = Window(100, 50, "<Container><Text name=\"t\" float=\"true\" pos=\"0,0,0,0\" width=\"50\" height=\"20\" /></Container>");
+  Built built(text);
+  built.manager.SetCaptionRect(core::PixelRect{0, 0, 0, 30});
+  EXPECT_FALSE(built.manager.IsDragPoint(POINT{10, 10}));
+  EXPECT_TRUE(built.manager.IsDragPoint(POINT{60, 10}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // builder rules
 

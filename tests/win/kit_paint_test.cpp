@@ -144,6 +144,17 @@ TEST(PaintPictures, APictureNotInThePackageIsReadFromTheCurrentFolder) {
   EXPECT_EQ(CountWhere(built.surface, {0, 0, 10, 10}, [](std::uint32_t p) { return p == kGreen; }), 100);
 }
 
+TEST(PaintPictures, EachManagerKeepsItsOwnPictures) {
+  const std::string layout = Window(4, 4, "<Container bkimage=\"same.png\" />");
+  Built red(layout, {{"same.png", EncodePng(Solid(2, 2, kRed))}});
+  Built blue(layout, {{"same.png", EncodePng(Solid(2, 2, kBlue))}});
+  ASSERT_TRUE(red.ok && blue.ok);
+  red.Render();
+  EXPECT_EQ(red.At(1, 1), kRed);
+  EXPECT_EQ(blue.At(1, 1), kBlue);
+  EXPECT_EQ(red.manager.GetLoadedPictureNames(), (std::vector<std::wstring>{L"same.png"}));
+}
+
 TEST(PaintPictures, RenderingStaysInsideTheRepaintArea) {
   Built built(Window(30, 30, "<Container bkcolor=\"#FFFF0000\" />"));
   ASSERT_TRUE(built.ok);
