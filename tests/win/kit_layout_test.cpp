@@ -380,6 +380,12 @@ TEST(DialogBuilder, RefusesDocumentsThatDoNotMakeATree) {
       {"a document type", "<?xml version=\"1.0\"?><!DOCTYPE Window [<!ENTITY e \"x\">]>"
                           "<Window size=\"10,10\"><Container /></Window>"},
       {"empty", ""},
+      {"nested past the bound", [] {
+         std::string nested;
+         for (int i = 0; i <= kit::CDialogBuilder::kMaxNesting; ++i) nested += "<Container>";
+         for (int i = 0; i <= kit::CDialogBuilder::kMaxNesting; ++i) nested += "</Container>";
+         return Window(10, 10, nested);
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,6 +393,20 @@ TEST(DialogBuilder, RefusesDocumentsThatDoNotMakeATree) {
     EXPECT_FALSE(built.ok);
     EXPECT_EQ(built.manager.GetRoot(), nullptr);
   }
+}
+
+TEST(DialogBuilder, BuildsNestingUpToTheBound) {
+  std::string nested;
+  for (int i = 0; i < kit::CDialogBuilder::kMaxNesting; ++i) nested += "<Container>";
+  nested += "<Label name=\"deep\" />";
+  for (int i = 0; i < kit::CDialogBuilder::kMaxNesting; ++i) nested += "</Container>";
+  Built built(Window(10, 10, nested));
+  EXPECT_FALSE(built.ok) << "the label sits one level past the bound";
+  nested = nested.substr(std::string("<Container>").size(),
+                         nested.size() - std::string("<Container></Container>").size());
+  Built within(Window(10, 10, nested));
+  ASSERT_TRUE(within.ok);
+  EXPECT_NE(within.Find(L"deep"), nullptr);
 }
 
 TEST(DialogBuilder, RefusesALayoutOverTheSizeBound) {
