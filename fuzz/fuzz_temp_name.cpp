@@ -10,6 +10,11 @@
 
 namespace {
 constexpr std::size_t kBufferCapacity = 64;
+
+// Compares by length: the fuzzed text may hold NUL code units of its own.
+bool Holds(const wchar_t* out, const std::wstring& expected) {
+  return std::wstring(out, expected.size()) == expected && out[expected.size()] == L'\0';
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::wstring_view usedStem = stem ? *stem : std::wstring_view(path);
   const std::wstring expected = std::wstring(usedStem) + std::to_wstring(counter) + L".tmp";
   if (core::WriteTempName(usedStem, counter, out, capacity)) {
-    if (expected.size() >= capacity || expected != out) __builtin_trap();
+    if (expected.size() >= capacity || !Holds(out, expected)) __builtin_trap();
   } else if (expected.size() < capacity || (capacity > 0 && out[0] != L'#')) {
     __builtin_trap();
   }
@@ -44,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::wstring_view left = all.substr(0, all.size() / 2);
   const std::wstring_view right = all.substr(all.size() / 2);
   if (core::ComposePath(out, capacity, {left, L"\\", right})) {
-    if (path.size() + 1 >= capacity || std::wstring(left) + L"\\" + std::wstring(right) != out) __builtin_trap();
+    if (path.size() + 1 >= capacity || !Holds(out, std::wstring(left) + L"\\" + std::wstring(right))) __builtin_trap();
   } else if ((path.size() + 1 < capacity) || (capacity > 0 && out[0] != L'\0')) {
     __builtin_trap();
   }
