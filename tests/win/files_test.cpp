@@ -70,8 +70,8 @@ class WorkFolder {
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
     path_ = std::wstring(temp) + L"vovavizo_files_" + std::to_wstring(::GetCurrentProcessId());
-    fs::remove_all(fs::path(path_));
-    fs::create_directories(fs::path(path_));
+    RemoveTree(Long(path_));  // what a run that crashed left behind
+    ::CreateDirectoryW(path_.c_str(), nullptr);
   }
   ~WorkFolder() { RemoveTree(Long(path_)); }
   const std::wstring& path() const { return path_; }
