@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools
   nsis wine wine64 wine32:i386
   xvfb xdotool imagemagick x11-utils
-  fonts-wqy-microhei locales python3 zip unzip
+  fonts-wqy-microhei locales python3 python3-pil zip unzip
 )
 
 missing=()
