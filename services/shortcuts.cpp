@@ -98,13 +98,8 @@ ComposedPath ComposedPath::At(const wchar_t* text) {
 
 ComposedPath& ComposedPath::Append(const wchar_t* part) {
   if (!fits_) return *this;
-  const std::size_t partLength = ::wcsnlen(part, kShortcutPathCapacity);
-  // Both texts and one separator: the append only ever drops separators and "." or ".."
-  // segments, or answers an absolute part alone. Checked first because some shells cut a
-  // longer result to MAX_PATH instead of failing.
-  const std::size_t bound = ::wcslen(text_) + 1 + partLength;
-  fits_ = partLength < kShortcutPathCapacity && bound <= kLongestShellPath &&
-          ::PathAppendW(text_, part) != FALSE;
+  // The append refuses a result past MAX_PATH; its buffer is then no path to act on.
+  fits_ = ::PathAppendW(text_, part) != FALSE;
   if (!fits_) text_[0] = L'\0';
   return *this;
 }

@@ -9,11 +9,9 @@
 
 #include <cstddef>
 
-// Folder, target and link paths are composed in buffers of this size.
+// Folder, target and link paths are composed in buffers of this size; the shell's append
+// itself stops at MAX_PATH, and a longer result is refused rather than cut.
 constexpr std::size_t kShortcutPathCapacity = 1024;
-// The shell's path functions, the link object and file saving stop at MAX_PATH; a path that
-// could come out longer is refused rather than cut.
-constexpr std::size_t kLongestShellPath = MAX_PATH - 1;
 // The working folder lives in a buffer of this size.
 constexpr std::size_t kWorkingFolderCapacity = 260;
 
