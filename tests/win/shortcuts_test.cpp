@@ -325,3 +325,110 @@ TEST_F(Shortcuts, TheLongestArgumentsThatFitAreUsedWhole) {
 }
 
 }  // namespace
+
+// Points the all-users programs folder at a folder of the test's choosing for the life of the
+// object, through the registry value the shell reads, and puts the old value back.
+class ProgramsFolderOverride {
+ public:
+  explicit ProgramsFolderOverride(const std::wstring& folder) {
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_) !=
+        ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = sizeof(old_);
+    had_ = ::RegQueryValueExW(key_, kValue, nullptr, &oldType_, reinterpret_cast<BYTE*>(old_),
+                              &size) == ERROR_SUCCESS;
+    oldSize_ = size;
+    set_ = ::RegSetValueExW(key_, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                            static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
+  }
+  ~ProgramsFolderOverride() {
+    if (key_ == nullptr) return;
+    if (had_) {
+      ::RegSetValueExW(key_, kValue, 0, oldType_, reinterpret_cast<const BYTE*>(old_), oldSize_);
+    } else {
+      ::RegDeleteValueW(key_, kValue);
+    }
+    ::RegCloseKey(key_);
+  }
+  ProgramsFolderOverride(const ProgramsFolderOverride&) = delete;
+  ProgramsFolderOverride& operator=(const ProgramsFolderOverride&) = delete;
+  bool Set() const { return set_; }
+
+ private:
+  static constexpr wchar_t kKey[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr wchar_t kValue[] = L"Common Programs";
+  HKEY key_ = nullptr;
+  bool had_ = false;
+  bool set_ = false;
+  DWORD oldType_ = 0;
+  DWORD oldSize_ = 0;
+  wchar_t old_[MAX_PATH * 2] = {};
+};
+
+// A programs folder of `length` characters under a scratch root, created folder by folder.
+std::wstring DeepFolder(const std::wstring& root, std::size_t length) {
+  std::wstring folder = root;
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  while (folder.size() < length) {
+    const std::size_t room = length - folder.size() - 1;
+    folder += L"\\" + std::wstring(room < 60 ? room : 60, L'd');
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  return folder;
+}
+
+// Start-menu paths at the shell's limit: the inner folder of 259 characters is still deleted
+// whole; one character more and nothing is acted on, not even a folder whose name a cut path
+// would give.
+TEST(ShortcutsNearThePathLimit, TheStartMenuFolderIsDeletedWholeOrNotAtAll) {
+  const std::wstring root = SpecialFolder(CSIDL_COMMON_APPDATA) + L"\\vvz_shortcuts";
+  RemoveTree(root);
+  const std::size_t nameParts = std::wstring(L"\\Vantri输入法软件\\Vantri输入法").size();
+  {
+    const std::wstring programs = DeepFolder(root, MAX_PATH - 1 - nameParts);
+    ProgramsFolderOverride redirect(programs);
+    ASSERT_TRUE(redirect.Set());
+    ASSERT_EQ(SpecialFolder(CSIDL_COMMON_PROGRAMS), programs) << "the shell ignores the override";
+    FakeHost host;
+    host.Init();
+
+    const std::wstring outer = Join(programs, L"Vantri输入法软件");
+    const std::wstring inner = Join(outer, L"Vantri输入法");
+    ASSERT_EQ(inner.size(), std::size_t{MAX_PATH - 1});
+    // The link itself would lie past the limit: no folder is made for it.
+    host.Push(L"C:\\X");
+    host.Call("SlientCreateStartMenuLink");
+    EXPECT_FALSE(Exists(outer));
+
+    host.Call("GetStartMenuPath");
+    EXPECT_EQ(host.PopOr(), outer);
+
+    ASSERT_TRUE(::CreateDirectoryW(outer.c_str(), nullptr));
+    // Empty: an entry inside would itself lie past the shell's limit.
+    ASSERT_TRUE(::CreateDirectoryW(inner.c_str(), nullptr));
+    host.Call("DeleteStartMenuLink");
+    EXPECT_FALSE(Exists(inner));
+    EXPECT_TRUE(Exists(outer));
+  }
+  {
+    const std::wstring programs = DeepFolder(root + L"2", MAX_PATH - nameParts);
+    ProgramsFolderOverride redirect(programs);
+    ASSERT_TRUE(redirect.Set());
+    FakeHost host;
+    host.Init();
+    const std::wstring outer = Join(programs, L"Vantri输入法软件");
+    const std::wstring cut = Join(outer, L"Vantri输入");  // the inner path less its last character
+    ASSERT_TRUE(::CreateDirectoryW(outer.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(cut.c_str(), nullptr));
+    WriteFile(Join(cut, L"keep.txt"));
+    host.Call("DeleteStartMenuLink");
+    EXPECT_TRUE(Exists(Join(cut, L"keep.txt")));
+    EXPECT_TRUE(Exists(outer));
+    RemoveTree(root + L"2");
+  }
+  RemoveTree(root);
+}
