@@ -200,6 +200,11 @@ TEST_F(Shortcuts, DesktopLinkPointsAtTheSettingsProgramOfTheRelease) {
 TEST_F(Shortcuts, AnEmptyStackStillWritesTheShorterTarget) {
   host_.Call("SlientCreateDesktopLink");
   EXPECT_EQ(ReadLink(desktopLink_).target, settingsRoot_ + L"\\bin\\VantrimeSetting.exe");
+  // A bare file name has no folder part: no working folder is made up for it.
+  host_.Call("SlientCreateStartMenuLink");
+  const LinkContent link = ReadLink(startLink_);
+  ASSERT_TRUE(link.loaded);
+  EXPECT_EQ(link.workingFolder, L"");
   EXPECT_EQ(host_.Depth(), 0u);
 }
 
