@@ -61,6 +61,12 @@ void RemoveTree(const std::wstring& path) {
   ::RemoveDirectoryW(path.c_str());
 }
 
+// Removes a tree the test made, also when an assertion ends the test early.
+struct TreeRemoval {
+  std::wstring path;
+  ~TreeRemoval() { RemoveTree(path); }
+};
+
 std::vector<std::wstring> Entries(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry;
@@ -331,47 +337,64 @@ TEST_F(Shortcuts, TheLongestArgumentsThatFitAreUsedWhole) {
 
 }  // namespace
 
-// Points the all-users programs folder at a folder of the test's choosing for the life of the
-// object, through the registry value the shell reads, and puts the old value back.
-class ProgramsFolderOverride {
+// One registry value put back as it was (or removed when it was absent) at the end of scope.
+class SavedRegistryValue {
  public:
-  explicit ProgramsFolderOverride(const std::wstring& folder) {
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_) !=
+  SavedRegistryValue(const wchar_t* key, const wchar_t* value) : value_(value) {
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_) !=
         ERROR_SUCCESS) {
       key_ = nullptr;
       return;
     }
     DWORD size = sizeof(old_);
-    had_ = ::RegQueryValueExW(key_, kValue, nullptr, &oldType_, reinterpret_cast<BYTE*>(old_),
+    had_ = ::RegQueryValueExW(key_, value_, nullptr, &oldType_, reinterpret_cast<BYTE*>(old_),
                               &size) == ERROR_SUCCESS;
     oldSize_ = size;
-    set_ = ::RegSetValueExW(key_, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                            static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))) ==
-           ERROR_SUCCESS;
   }
-  ~ProgramsFolderOverride() {
+  ~SavedRegistryValue() {
     if (key_ == nullptr) return;
     if (had_) {
-      ::RegSetValueExW(key_, kValue, 0, oldType_, reinterpret_cast<const BYTE*>(old_), oldSize_);
+      ::RegSetValueExW(key_, value_, 0, oldType_, reinterpret_cast<const BYTE*>(old_), oldSize_);
     } else {
-      ::RegDeleteValueW(key_, kValue);
+      ::RegDeleteValueW(key_, value_);
     }
     ::RegCloseKey(key_);
   }
-  ProgramsFolderOverride(const ProgramsFolderOverride&) = delete;
-  ProgramsFolderOverride& operator=(const ProgramsFolderOverride&) = delete;
-  bool Set() const { return set_; }
+  SavedRegistryValue(const SavedRegistryValue&) = delete;
+  SavedRegistryValue& operator=(const SavedRegistryValue&) = delete;
+
+  bool Set(const std::wstring& text) const {
+    return key_ != nullptr &&
+           ::RegSetValueExW(key_, value_, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) ==
+               ERROR_SUCCESS;
+  }
 
  private:
-  static constexpr wchar_t kKey[] =
-      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-  static constexpr wchar_t kValue[] = L"Common Programs";
   HKEY key_ = nullptr;
+  const wchar_t* value_;
   bool had_ = false;
-  bool set_ = false;
   DWORD oldType_ = 0;
   DWORD oldSize_ = 0;
   wchar_t old_[MAX_PATH * 2] = {};
+};
+
+// Points the all-users programs folder at a folder of the test's choosing for the life of the
+// object, through the registry value the shell reads; the shell's cache of the answer is put
+// back too.
+class ProgramsFolderOverride {
+ public:
+  explicit ProgramsFolderOverride(const std::wstring& folder) : set_(source_.Set(folder)) {}
+  bool Set() const { return set_; }
+
+ private:
+  SavedRegistryValue cache_{
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+      L"Common Programs"};
+  SavedRegistryValue source_{
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+      L"Common Programs"};
+  bool set_;
 };
 
 // A programs folder of `length` characters under a scratch root, created folder by folder.
@@ -392,6 +415,9 @@ std::wstring DeepFolder(const std::wstring& root, std::size_t length) {
 TEST(ShortcutsNearThePathLimit, TheStartMenuFolderIsDeletedWholeOrNotAtAll) {
   const std::wstring root = SpecialFolder(CSIDL_COMMON_APPDATA) + L"\\vvz_shortcuts";
   RemoveTree(root);
+  RemoveTree(root + L"2");
+  const TreeRemoval removeRoot{root};
+  const TreeRemoval removeSecondRoot{root + L"2"};
   const std::size_t nameParts = std::wstring(L"\\Vantri输入法软件\\Vantri输入法").size();
   {
     const std::wstring programs = DeepFolder(root, MAX_PATH - 1 - nameParts);
@@ -433,7 +459,5 @@ TEST(ShortcutsNearThePathLimit, TheStartMenuFolderIsDeletedWholeOrNotAtAll) {
     host.Call("DeleteStartMenuLink");
     EXPECT_TRUE(Exists(Join(cut, L"keep.txt")));
     EXPECT_TRUE(Exists(outer));
-    RemoveTree(root + L"2");
   }
-  RemoveTree(root);
 }
