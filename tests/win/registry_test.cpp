@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/win/debug_capture.h"
@@ -82,7 +84,8 @@ class ProductKeys : public testing::Test {
  protected:
   void SetUp() override {
     for (const Place& place : kPlaces) {
-      if (KeyExists(place, kProductKey)) GTEST_SKIP() << "a product key is present; it is not ours to change";
+      // A key left by someone else is not ours to remove; say so rather than pass unseen.
+      if (KeyExists(place, kProductKey)) FAIL() << "a product key is already present";
       vendorExisted_.push_back(KeyExists(place, kVendorKey));
     }
     ready_ = true;
@@ -230,6 +233,8 @@ TEST_F(CleanOldVersionTest, DeletesAllButTheSparedNamesWhereverTheyAreEnumerated
       {L"x", L"y", {L"1", L"2", L"3"}, {}},
       {L"ABC", L"", {L"abc", L"other"}, {}},  // spared names are compared case by case
       {L"x", L"y", {L"a", L"b\\child", L"c"}, {L"b"}},  // a key with subkeys stays
+      // A name of 255 characters does not fit the name buffer: it is not read and stays.
+      {L"x", L"y", {std::wstring(254, L'a'), std::wstring(255, L'b'), L"c"}, {std::wstring(255, L'b')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.spared1)));
@@ -240,9 +245,12 @@ TEST_F(CleanOldVersionTest, DeletesAllButTheSparedNamesWhereverTheyAreEnumerated
     host_.Call("CleanOldVersion");
     EXPECT_EQ(host_.Drain(), std::vector<std::wstring>{L"sentinel"});
     EXPECT_EQ(Subkeys(kUserPlace, kProductKey), c.remaining);
-    // Every subkey is visited once, under its own name.
+    // Every subkey is visited once, under its own name when that fits.
     std::vector<std::wstring> visited;
-    for (const auto& name : c.subkeys) visited.push_back(name.substr(0, name.find(L'\\')));
+    for (const auto& name : c.subkeys) {
+      const std::wstring top = name.substr(0, name.find(L'\\'));
+      if (top.size() <= 254) visited.push_back(top);
+    }
     EXPECT_EQ(capture.Lines(), visited);
     HKEY vendor = nullptr;
     ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, kVendorKey, 0, KEY_ALL_ACCESS, &vendor), ERROR_SUCCESS);
