@@ -26,7 +26,19 @@ add_custom_command(
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/make_icon.py ${VOVAVIZO_ICON}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/make_icon.py
   COMMENT "Drawing the icon group")
-add_custom_target(vovavizo_generated DEPENDS ${VOVAVIZO_DEF} ${VOVAVIZO_ICON})
+
+# The skin package: every layout and picture in skin/, deflated into one flat archive that the
+# resource script embeds as "ZIPRES" 105. Files added to skin/ are picked up at the next build.
+file(GLOB VOVAVIZO_SKIN_FILES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/skin/*.xml ${CMAKE_SOURCE_DIR}/skin/*.png ${CMAKE_SOURCE_DIR}/skin/*.ico)
+list(SORT VOVAVIZO_SKIN_FILES)
+set(VOVAVIZO_SKIN_ZIP ${CMAKE_BINARY_DIR}/skin.zip)
+add_custom_command(
+  OUTPUT ${VOVAVIZO_SKIN_ZIP}
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/pack_skin.py ${VOVAVIZO_SKIN_ZIP} ${VOVAVIZO_SKIN_FILES}
+  DEPENDS ${VOVAVIZO_SKIN_FILES} ${CMAKE_SOURCE_DIR}/tools/pack_skin.py
+  COMMENT "Packing the skin" VERBATIM)
+add_custom_target(vovavizo_generated DEPENDS ${VOVAVIZO_DEF} ${VOVAVIZO_ICON} ${VOVAVIZO_SKIN_ZIP})
 
 # The window kit is its own library so that the win tests can drive its classes directly.
 file(GLOB VOVAVIZO_KIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/kit/*.cpp)
@@ -44,7 +56,7 @@ add_library(VoVavizo SHARED ${VOVAVIZO_MODULE_SOURCES} ${CMAKE_SOURCE_DIR}/res/V
 add_dependencies(VoVavizo vovavizo_generated)
 set_target_properties(VoVavizo PROPERTIES PREFIX "" OUTPUT_NAME VoVavizo)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/VoVavizo.rc PROPERTIES
-  OBJECT_DEPENDS "${VOVAVIZO_ICON};${CMAKE_SOURCE_DIR}/res/VoVavizo.manifest")
+  OBJECT_DEPENDS "${VOVAVIZO_ICON};${VOVAVIZO_SKIN_ZIP};${CMAKE_SOURCE_DIR}/res/VoVavizo.manifest")
 target_include_directories(VoVavizo PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(VoVavizo PRIVATE -Wall -Wextra -ffunction-sections -fdata-sections)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/res -c 65001")
