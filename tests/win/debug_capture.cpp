@@ -5,8 +5,8 @@
 namespace {
 std::mutex g_linesMutex;
 std::vector<std::wstring> g_lines;
+}  // namespace
 
-// The import address table slot through which `module` calls `dll`!`function`.
 void** FindImportSlot(HMODULE module, const char* dll, const char* function) {
   auto* base = reinterpret_cast<BYTE*>(module);
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
@@ -34,7 +34,6 @@ void WriteSlot(void** slot, void* value) {
   *slot = value;
   ::VirtualProtect(slot, sizeof(void*), old, &old);
 }
-}  // namespace
 
 DebugOutputCapture::DebugOutputCapture(HMODULE module) {
   slot_ = FindImportSlot(module, "kernel32.dll", "OutputDebugStringW");

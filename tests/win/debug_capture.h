@@ -1,5 +1,6 @@
 // Captures the module's debugger output lines by pointing its import of OutputDebugStringW
-// at a recorder for the life of the object. Only calls made by the module are seen.
+// at a recorder for the life of the object. Only calls made by the module are seen. The import
+// slot helpers serve tests that watch other calls of the module the same way.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,11 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+// The import address table slot through which `module` calls `dll`!`function`, or null.
+void** FindImportSlot(HMODULE module, const char* dll, const char* function);
+// Rewrites an import slot, so the module's next calls through it reach `value`.
+void WriteSlot(void** slot, void* value);
 
 class DebugOutputCapture {
  public:
