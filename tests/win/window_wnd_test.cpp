@@ -193,34 +193,41 @@ struct ModalCase {
   UINT result;
   bool quitPassedOn;
   int quitCode;
+  // A WM_CLOSE taken from the queue gives the owner back before the window goes.
+  bool closePosted;
 };
 
 TEST(WindowWnd, ShowModalResults) {
   const std::vector<ModalCase> cases = {
-      {"Close(1)", [](TestWindow& w) { w.Close(1); }, false, 1, false, 0},
-      {"Close(2)", [](TestWindow& w) { w.Close(2); }, false, 2, false, 0},
+      {"Close(1)", [](TestWindow& w) { w.Close(1); }, false, 1, false, 0, true},
+      {"Close(2)", [](TestWindow& w) { w.Close(2); }, false, 2, false, 0, true},
+      {"posted WM_CLOSE with 0", [](TestWindow& w) { w.PostMessage(WM_CLOSE, 0, 0); }, false, 0,
+       false, 0, true},
       {"SC_CLOSE sends WM_CLOSE with 0",
-       [](TestWindow& w) { w.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }, false, 0, false, 0},
+       [](TestWindow& w) { w.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }, false, 0, false, 0,
+       false},
       {"Alt+F4",
        [](TestWindow& w) {
          w.PostMessage(WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>((1u << 29) | 1u));
        },
-       false, 0, false, 0},
+       false, 0, false, 0, false},
       {"destroyed directly", [](TestWindow& w) { ::DestroyWindow(w.GetHWND()); }, false, 0,
-       false, 0},
-      {"quit request", [](TestWindow&) { ::PostQuitMessage(5); }, false, 0, true, 5},
+       false, 0, false},
+      {"quit request", [](TestWindow&) { ::PostQuitMessage(5); }, false, 0, true, 5, false},
       {"close refused, then destroyed",
        [](TestWindow& w) {
          w.Close(3);
          w.PostMessage(kDestroySelf);
        },
-       true, 3, false, 0},
+       true, 3, false, 0, true},
   };
   for (const ModalCase& c : cases) {
     SCOPED_TRACE(c.name);
     Trace ownerTrace;
     TestWindow owner(ownerTrace);
-    ASSERT_NE(owner.Create(nullptr, L"owner", kVisiblePopup, 0, 100, 100, 300, 200), nullptr);
+    // Hidden: under Xvfb without a window manager, Wine takes seconds to take a shown window
+    // down, and the owner's visibility plays no part here.
+    ASSERT_NE(owner.Create(nullptr, L"owner", kPopup, 0, 100, 100, 300, 200), nullptr);
     Trace trace;
     TestWindow box(trace);
     ASSERT_NE(box.Create(owner, L"", kPopup, 0, 0, 0, 80, 60), nullptr);
@@ -231,7 +238,8 @@ TEST(WindowWnd, ShowModalResults) {
     EXPECT_EQ(box.ShowModal(), c.result);
     EXPECT_FALSE(trace.ownerEnabledInAction) << "owner enabled during the run";
     EXPECT_TRUE(::IsWindowEnabled(owner));
-    if (trace.closesSeen > 0) {
+    if (c.closePosted) {
+      EXPECT_EQ(trace.closesSeen, 1);
       EXPECT_TRUE(trace.ownerEnabledAtClose) << "owner still disabled when the close arrived";
     }
     int quitCode = -1;
@@ -328,13 +336,14 @@ struct RunCase {
 
 const RunCase kRuns[] = {{"ShowModal", Run::kModal}, {"MessageLoop", Run::kLoop}};
 
-// Runs the window in the chosen run; the messages posted beforehand are handled in it.
-void RunUntilEnded(TestWindow& window, Run run) {
+// Runs the window in the chosen run until the queue is empty: the quit message comes out of
+// the queue only then, so what translation adds is handled too.
+void RunUntilQueueEmpty(TestWindow& window, Run run) {
+  ::PostQuitMessage(0);
   if (run == Run::kModal) {
-    window.Close(1);
     window.ShowModal();
+    DrainFindsQuit();
   } else {
-    ::PostQuitMessage(0);
     kit::MessageLoop();
   }
 }
@@ -362,7 +371,7 @@ TEST(WindowWnd, FiltersSeeTheWindowAndItsChildWindowsOnly) {
     ::PostMessageW(grandchild, kMark, 0, 0);
     ::PostMessageW(other, kMark, 0, 0);
     ::PostThreadMessageW(::GetCurrentThreadId(), kMark, 0, 0);
-    RunUntilEnded(window, r.run);
+    RunUntilQueueEmpty(window, r.run);
     kit::RemovePreTranslateFilter(&filter);
     EXPECT_EQ(filter.MarkedWindows(), (std::vector<HWND>{handle, child, grandchild}));
     EXPECT_EQ(std::count(otherTrace.messages.begin(), otherTrace.messages.end(), kMark), 1);
@@ -389,7 +398,7 @@ TEST(WindowWnd, FiltersComeBeforeTranslationAndCanUseUpAMessage) {
       ASSERT_TRUE(kit::AddPreTranslateFilter(window, &filter));
       ::PostMessageW(window, WM_KEYDOWN, 'A', keyA);
       ::PostMessageW(window, kMark, 0, 0);
-      RunUntilEnded(window, r.run);
+      RunUntilQueueEmpty(window, r.run);
       kit::RemovePreTranslateFilter(&filter);
       const auto& seen = trace.messages;
       const bool gotKey = std::find(seen.begin(), seen.end(), WM_KEYDOWN) != seen.end();
@@ -414,7 +423,7 @@ TEST(WindowWnd, FilterRemovedWhileAMessageIsOfferedIsNotCalled) {
   ASSERT_TRUE(kit::AddPreTranslateFilter(window, &first));
   ASSERT_TRUE(kit::AddPreTranslateFilter(window, &second));
   ::PostMessageW(window, kMark, 0, 0);
-  RunUntilEnded(window, Run::kLoop);
+  RunUntilQueueEmpty(window, Run::kLoop);
   kit::RemovePreTranslateFilter(&first);
   EXPECT_EQ(first.MarkedWindows().size(), 1u);
   EXPECT_TRUE(second.MarkedWindows().empty());
@@ -441,7 +450,7 @@ TEST(WindowWnd, FilterPlacesAreLimitedAndAFilterWatchesOneWindow) {
 
   ::PostMessageW(a, kMark, 0, 0);
   ::PostMessageW(b, kMark, 0, 0);
-  RunUntilEnded(a, Run::kLoop);
+  RunUntilQueueEmpty(a, Run::kLoop);
   for (RecordingFilter& f : filters) kit::RemovePreTranslateFilter(&f);
   EXPECT_EQ(filters[0].MarkedWindows(), std::vector<HWND>{b.GetHWND()});
   EXPECT_TRUE(filters[1].MarkedWindows().empty());
@@ -531,11 +540,11 @@ TEST(WindowWnd, ShowWindowShowsHidesAndTakesFocusOnRequest) {
   b.ShowWindow(true, false);
   EXPECT_TRUE(::IsWindowVisible(b));
   EXPECT_EQ(::GetActiveWindow(), a.GetHWND()) << "shown without taking focus";
-  b.ShowWindow(true, true);
-  EXPECT_EQ(::GetActiveWindow(), b.GetHWND());
-
   b.ShowWindow(false);
   EXPECT_FALSE(::IsWindowVisible(b));
+  b.ShowWindow(true, true);
+  EXPECT_TRUE(::IsWindowVisible(b));
+  EXPECT_EQ(::GetActiveWindow(), b.GetHWND());
 }
 
 TEST(WindowWnd, ClosePostsWmCloseWithTheCode) {
