@@ -274,6 +274,10 @@ TEST(WindowWnd, ShowModalShowsTheWindowAndKeepsOtherWindowsRunning) {
   EXPECT_FALSE(DrainFindsQuit());
 }
 
+constexpr int kGaveUp = 99;
+
+void CALLBACK PostQuitOnTimer(HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(kGaveUp); }
+
 TEST(WindowWnd, QuitDuringAModalRunEndsTheEnclosingLoopToo) {
   Trace ownerTrace;
   TestWindow owner(ownerTrace);
@@ -290,7 +294,12 @@ TEST(WindowWnd, QuitDuringAModalRunEndsTheEnclosingLoopToo) {
     modalReturned = true;
   };
   owner.PostMessage(kRunAction);
+  // Should the quit message be lost, the loop ends on another one instead of hanging the test.
+  constexpr UINT kGiveUpAfterMs = 10000;
+  const UINT_PTR giveUp = ::SetTimer(nullptr, 0, kGiveUpAfterMs, &PostQuitOnTimer);
+  ASSERT_NE(giveUp, 0u);
   EXPECT_EQ(kit::MessageLoop(), 4);
+  ::KillTimer(nullptr, giveUp);
   EXPECT_TRUE(modalReturned);
   EXPECT_EQ(modalResult, 0u);
   EXPECT_TRUE(::IsWindowEnabled(owner));
