@@ -471,9 +471,9 @@ TEST(WindowWnd, FilterPlacesAreLimitedAndAFilterWatchesOneWindow) {
 
 struct CentreCase {
   const char* name;
-  // The owner's rectangle relative to the work area's top-left corner; no owner when empty.
   bool owner;
   bool ownerMinimised;
+  // The owner's top-left corner relative to the work area's.
   POINT ownerOffset;
   SIZE ownerSize;
   SIZE box;
