@@ -1,0 +1,201 @@
+// Shortcuts: the Start-menu uninstall link and the desktop settings link.
+//  - ComposedPath
+//  - COM scope and interface holders
+//  - CreateShellLink
+//  - Start-menu folder composition
+//  - exports: SlientCreateStartMenuLink, SlientCreateDesktopLink, DeleteStartMenuLink,
+//    DeleteDesktopLink, GetStartMenuPath
+#include "services/shortcuts.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cwchar>
+
+#include "core/link_paths.h"
+#include "plugin/frame.h"
+#include "services/shell_delete.h"
+
+namespace {
+
+// The popped release folder name, NUL included.
+constexpr std::size_t kReleaseFolderCapacity = 100;
+
+inline constexpr wchar_t kDataFolder[] = L"vantrime";
+inline constexpr wchar_t kBinFolder[] = L"bin";
+inline constexpr wchar_t kSettingsProgramName[] = L"VantrimeSetting.exe";
+inline constexpr wchar_t kSettingsLinkName[] = L"Vantri输入法设置程序.lnk";
+
+// Pops the top text into `out` only when it fits whole; a longer text is still taken off the
+// stack, so the script's later arguments stay where they were. An empty stack gives the empty
+// text, which fits.
+template <std::size_t N>
+bool PopWholeInto(wchar_t (&out)[N]) {
+  wchar_t probe[N + 1] = {};
+  PopStringInto(probe);
+  const std::size_t length = ::wcsnlen(probe, N + 1);
+  std::wmemset(out, 0, N);
+  if (length >= N) return false;
+  std::wmemcpy(out, probe, length);
+  return true;
+}
+
+// Balances CoInitialize whenever it succeeded, S_FALSE on an initialised thread included.
+class ComScope {
+ public:
+  ComScope() : result_(::CoInitialize(nullptr)) {}
+  ~ComScope() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  bool Ready() const { return SUCCEEDED(result_); }
+
+ private:
+  HRESULT result_;
+};
+
+template <typename Interface>
+class ComRef {
+ public:
+  ComRef() = default;
+  ~ComRef() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  ComRef(const ComRef&) = delete;
+  ComRef& operator=(const ComRef&) = delete;
+  // For the out-parameter of a call that hands over a reference; only on an empty holder.
+  void** Receive() { return reinterpret_cast<void**>(&pointer_); }
+  Interface* operator->() const { return pointer_; }
+  explicit operator bool() const { return pointer_ != nullptr; }
+
+ private:
+  Interface* pointer_ = nullptr;
+};
+
+void Debug(const wchar_t* text) { ::OutputDebugStringW(text); }
+
+}  // namespace
+
+// ---- ComposedPath ----
+
+ComposedPath ComposedPath::AtSpecialFolder(int csidl) {
+  ComposedPath path;
+  path.fits_ = ::SHGetSpecialFolderPathW(nullptr, path.text_, csidl, TRUE) != FALSE &&
+               path.text_[0] != L'\0';
+  if (!path.fits_) path.text_[0] = L'\0';
+  return path;
+}
+
+ComposedPath ComposedPath::At(const wchar_t* text) {
+  ComposedPath path;
+  const std::size_t length = text == nullptr ? 0 : ::wcsnlen(text, kShortcutPathCapacity);
+  path.fits_ = length < kShortcutPathCapacity;
+  if (path.fits_) std::wmemcpy(path.text_, text, length);
+  return path;
+}
+
+ComposedPath& ComposedPath::Append(const wchar_t* part) {
+  if (!fits_) return *this;
+  // The append refuses a result past MAX_PATH; its buffer is then no path to act on.
+  fits_ = ::PathAppendW(text_, part) != FALSE;
+  if (!fits_) text_[0] = L'\0';
+  return *this;
+}
+
+// ---- CreateShellLink ----
+
+void CreateShellLink(const wchar_t* linkPath, const wchar_t* targetPath) {
+  ComScope com;
+  if (!com.Ready()) return;
+  ComRef<IShellLinkW> link;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                link.Receive()))) {
+    return;
+  }
+  ComRef<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive()))) return;
+
+  wchar_t workingFolder[kWorkingFolderCapacity] = {};
+  const std::wstring_view folder = core::WorkingFolderOf(targetPath);
+  // The target fits the shell's limit, so its folder part always fits here.
+  if (folder.size() < kWorkingFolderCapacity) {
+    std::wmemcpy(workingFolder, folder.data(), folder.size());
+  }
+  link->SetPath(targetPath);
+  link->SetWorkingDirectory(workingFolder);
+  link->SetIconLocation(nullptr, 0);
+  file->Save(linkPath, FALSE);
+}
+
+// ---- Start-menu folders ----
+
+StartMenuLinkPaths ComposeStartMenuLink() {
+  StartMenuLinkPaths paths{ComposedPath::AtSpecialFolder(CSIDL_COMMON_PROGRAMS), {}, {}};
+  paths.outer.Append(kStartMenuOuterFolder);
+  paths.inner = paths.outer;
+  paths.inner.Append(kStartMenuInnerFolder);
+  paths.link = paths.inner;
+  paths.link.Append(kUninstallLinkName);
+  return paths;
+}
+
+void MakeStartMenuFolders(const StartMenuLinkPaths& paths) {
+  ::CreateDirectoryW(paths.outer.Text(), nullptr);
+  ::CreateDirectoryW(paths.inner.Text(), nullptr);
+}
+
+// ---- exports ----
+
+PLUGIN_EXPORT(SlientCreateStartMenuLink) {
+  wchar_t installFolder[kShortcutPathCapacity];
+  if (!PopWholeInto(installFolder)) return;
+  ComposedPath target = ComposedPath::At(installFolder);
+  target.Append(kUninstallerName);
+  const StartMenuLinkPaths paths = ComposeStartMenuLink();
+  // Nothing is created unless every path fits: no half-made folders for a refused call.
+  if (!target.Fits() || !paths.Fit()) return;
+  MakeStartMenuFolders(paths);
+  Debug(kDebugMarkerLine);
+  Debug(target.Text());
+  Debug(paths.link.Text());
+  Debug(kDebugMarkerLine);
+  CreateShellLink(paths.link.Text(), target.Text());
+}
+
+PLUGIN_EXPORT(SlientCreateDesktopLink) {
+  wchar_t releaseFolder[kReleaseFolderCapacity];
+  if (!PopWholeInto(releaseFolder)) return;
+  ComposedPath target = ComposedPath::AtSpecialFolder(CSIDL_COMMON_APPDATA);
+  target.Append(kDataFolder).Append(kDataFolder).Append(releaseFolder).Append(kBinFolder)
+      .Append(kSettingsProgramName);
+  ComposedPath link = ComposedPath::AtSpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+  link.Append(kSettingsLinkName);
+  if (!target.Fits() || !link.Fits()) return;
+  Debug(kDebugMarkerLine);
+  Debug(target.Text());
+  Debug(link.Text());
+  Debug(kDebugMarkerLine);
+  CreateShellLink(link.Text(), target.Text());
+}
+
+PLUGIN_EXPORT(DeleteStartMenuLink) {
+  const StartMenuLinkPaths paths = ComposeStartMenuLink();
+  // Without the programs folder the inner path would be relative to whatever folder is current.
+  if (!paths.inner.Fits()) return;
+  ShellDeletePath(paths.inner.Text());
+}
+
+PLUGIN_EXPORT(DeleteDesktopLink) {
+  ComposedPath link = ComposedPath::AtSpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
+  link.Append(kSettingsLinkName);
+  if (!link.Fits()) return;
+  ShellDeletePath(link.Text());
+}
+
+PLUGIN_EXPORT(GetStartMenuPath) {
+  ComposedPath outer = ComposedPath::AtSpecialFolder(CSIDL_COMMON_PROGRAMS);
+  outer.Append(kStartMenuOuterFolder);
+  pushstring(outer.Fits() ? outer.Text() : L"");
+}
