@@ -2,6 +2,7 @@
 """Benchmarks measured side by side in one run (the machine is shared; only ratios are stable).
 
   export cost: VoVavizo::CompareVersion against ${VersionCompare} (WordFunc.nsh), same inputs
+  skin cost: the install window's first frame against raw inflate + PNG decode
   module size: VoVavizo.dll on disk
 Further benchmarks register themselves in BENCHES.
 """
@@ -46,12 +47,20 @@ def in_process_cost():
     print(output.strip())
 
 
+def skin_cost():
+    """The install window's first frame from the module's package, against inflate + decode alone."""
+    code, output = wineharness.run(wineharness.BUILD / "bench_skin.exe", timeout=300)
+    if code != 0:
+        raise SystemExit(f"bench_skin failed:\n{output}")
+    print(output.strip())
+
+
 def module_size():
     dll = wineharness.BUILD / "VoVavizo.dll"
     print(f"VoVavizo.dll               {dll.stat().st_size / 1024:8.1f} KiB")
 
 
-BENCHES = [export_cost, in_process_cost, module_size]
+BENCHES = [export_cost, in_process_cost, skin_cost, module_size]
 
 
 def main():

@@ -63,3 +63,8 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR} -I${CMAKE_SOURCE_DIR
 target_link_options(VoVavizo PRIVATE -static -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
 target_link_libraries(VoVavizo PRIVATE vovavizo_kit vovavizo_core
   shlwapi shell32 ole32 uuid oleaut32 advapi32 user32 gdi32 kernel32)
+
+# The skin viewer: renders a layout into a PNG under Wine (docs images, rendering checks).
+add_executable(skin_viewer ${CMAKE_SOURCE_DIR}/tools/skin_viewer.cpp)
+target_link_libraries(skin_viewer PRIVATE vovavizo_kit vovavizo_core)
+target_link_options(skin_viewer PRIVATE -static -municode)

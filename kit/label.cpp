@@ -1,0 +1,138 @@
+#include "kit/label.h"
+
+#include <vector>
+
+#include "core/markup.h"
+#include "kit/drawing_surface.h"
+#include "kit/paint_manager.h"
+
+namespace kit {
+
+namespace {
+
+UINT HorizontalFlag(core::TextAlignment::Horizontal horizontal) {
+  switch (horizontal) {
+    case core::TextAlignment::Horizontal::Center: return DT_CENTER;
+    case core::TextAlignment::Horizontal::Right: return DT_RIGHT;
+    default: return DT_LEFT;
+  }
+}
+
+UINT VerticalFlag(core::TextAlignment::Vertical vertical) {
+  switch (vertical) {
+    case core::TextAlignment::Vertical::Center: return DT_VCENTER;
+    case core::TextAlignment::Vertical::Bottom: return DT_BOTTOM;
+    default: return DT_TOP;
+  }
+}
+
+// Marked-up text: one run per style, laid side by side on one line and aligned as a whole.
+void PaintMarkedUpText(DrawingSurface& surface, CPaintManagerUI& manager,
+                       const core::PixelRect& box, std::wstring_view text, const TextStyle& style,
+                       std::uint32_t colour) {
+  struct PlacedRun {
+    core::TextRun run;
+    HFONT font;
+    int width;
+  };
+  std::vector<PlacedRun> runs;
+  int total = 0;
+  for (core::TextRun& run : core::ParseMarkup(text)) {
+    const HFONT font = manager.GetFontVariant(style.font, run.bold, run.underline);
+    const int width = surface.MeasureText(run.text, font).cx;
+    total += width;
+    runs.push_back(PlacedRun{std::move(run), font, width});
+  }
+  int x = box.left;
+  if (style.alignment.horizontal == core::TextAlignment::Horizontal::Center) {
+    x = box.left + (box.Width() - total) / 2;
+  } else if (style.alignment.horizontal == core::TextAlignment::Horizontal::Right) {
+    x = box.right - total;
+  }
+  const UINT format = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | VerticalFlag(style.alignment.vertical);
+  for (const PlacedRun& placed : runs) {
+    surface.DrawText(placed.run.text, core::PixelRect{x, box.top, x + placed.width, box.bottom},
+                     placed.font, colour, format);
+    x += placed.width;
+  }
+}
+
+}  // namespace
+
+void PaintControlText(DrawingSurface& surface, CPaintManagerUI& manager,
+                      const core::PixelRect& controlRect, std::wstring_view text,
+                      const TextStyle& style) {
+  if (text.empty()) return;
+  const core::PixelRect box = core::Shrink(controlRect, style.padding);
+  if (box.IsEmpty()) return;
+  const std::uint32_t colour = manager.TextColourForDrawing(
+      style.colour != 0 ? style.colour : CPaintManagerUI::kDefaultTextColour);
+  surface.PushClip(box);
+  if (style.html) {
+    PaintMarkedUpText(surface, manager, box, text, style, colour);
+  } else if (style.wrap) {
+    surface.DrawText(text, box, manager.GetFont(style.font), colour,
+                     DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_TOP |
+                         HorizontalFlag(style.alignment.horizontal));
+  } else {
+    // One line, cut at the text rectangle; an ampersand is an ordinary character.
+    surface.DrawText(text, box, manager.GetFont(style.font), colour,
+                     DT_SINGLELINE | DT_NOPREFIX | HorizontalFlag(style.alignment.horizontal) |
+                         VerticalFlag(style.alignment.vertical));
+  }
+  surface.PopClip();
+}
+
+CLabelUI::CLabelUI()
+    : CLabelUI(core::TextAlignment{core::TextAlignment::Horizontal::Left,
+                                   core::TextAlignment::Vertical::Center}) {}
+
+CLabelUI::CLabelUI(core::TextAlignment defaultAlignment) { style_.alignment = defaultAlignment; }
+
+std::wstring_view CLabelUI::GetClass() const { return L"LabelUI"; }
+
+void CLabelUI::SetFont(int index) {
+  style_.font = index;
+  Invalidate();
+}
+
+void CLabelUI::SetTextColor(std::uint32_t argb) {
+  style_.colour = argb;
+  Invalidate();
+}
+
+void CLabelUI::SetTextPadding(const core::Margins& padding) {
+  style_.padding = padding;
+  Invalidate();
+}
+
+void CLabelUI::SetShowHtml(bool html) {
+  style_.html = html;
+  Invalidate();
+}
+
+void CLabelUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
+  if (name == L"font") {
+    SetFont(FirstInteger(value));
+  } else if (name == L"textcolor") {
+    SetTextColor(core::ParseColour(value));
+  } else if (name == L"align") {
+    style_.alignment = core::ApplyAlignWords(value, style_.alignment);
+    Invalidate();
+  } else if (name == L"textpadding") {
+    SetTextPadding(MarginsFromList(value));
+  } else if (name == L"showhtml") {
+    SetShowHtml(core::ParseBoolean(value));
+  } else {
+    CControlUI::SetAttribute(name, value);
+  }
+}
+
+void CLabelUI::PaintText(DrawingSurface& surface) {
+  if (GetManager() == nullptr) return;
+  PaintControlText(surface, *GetManager(), Rect(), GetText(), style_);
+}
+
+std::wstring_view CTextUI::GetClass() const { return L"TextUI"; }
+
+}  // namespace kit

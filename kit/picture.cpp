@@ -1,0 +1,127 @@
+#include "kit/picture.h"
+
+#include <objbase.h>
+
+#include "kit/skin_package.h"
+
+namespace kit {
+
+bool PictureDecoder::EnsureFactory() {
+  if (factory_) return true;
+  return SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IWICImagingFactory,
+                                      reinterpret_cast<void**>(factory_.Receive())));
+}
+
+bool PictureDecoder::Decode(const std::vector<unsigned char>& bytes, Picture* picture) {
+  if (bytes.empty() || bytes.size() > MAXDWORD || !EnsureFactory()) return false;
+  ComRef<IWICStream> stream;
+  if (FAILED(factory_->CreateStream(stream.Receive())) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                          static_cast<DWORD>(bytes.size())))) {
+    return false;
+  }
+  ComRef<IWICBitmapDecoder> decoder;
+  if (FAILED(factory_->CreateDecoderFromStream(stream.Get(), nullptr,
+                                               WICDecodeMetadataCacheOnDemand, decoder.Receive()))) {
+    return false;
+  }
+  ComRef<IWICBitmapFrameDecode> frame;
+  if (FAILED(decoder->GetFrame(0, frame.Receive()))) return false;
+  ComRef<IWICFormatConverter> converter;
+  if (FAILED(factory_->CreateFormatConverter(converter.Receive())) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
+                                   WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom))) {
+    return false;
+  }
+  UINT width = 0, height = 0;
+  if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 ||
+      width > kMaxSide || height > kMaxSide) {
+    return false;
+  }
+  picture->width = static_cast<int>(width);
+  picture->height = static_cast<int>(height);
+  picture->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+  const UINT stride = width * 4;
+  if (FAILED(converter->CopyPixels(nullptr, stride, stride * height,
+                                   reinterpret_cast<BYTE*>(picture->pixels.data())))) {
+    return false;
+  }
+  picture->opaque = true;
+  for (std::uint32_t pixel : picture->pixels) {
+    if ((pixel >> 24) != 0xFFu) {
+      picture->opaque = false;
+      break;
+    }
+  }
+  return true;
+}
+
+const Picture* PictureCache::Find(std::wstring_view file, const SkinPackage* package) {
+  if (file.empty()) return nullptr;
+  const auto known = pictures_.find(file);
+  if (known != pictures_.end()) return known->second.get();
+
+  std::vector<unsigned char> bytes;
+  const bool found = ReadPictureBytes(package, file, &bytes);
+  auto picture = std::make_unique<Picture>();
+  if (!found || !decoder_.Decode(bytes, picture.get())) picture.reset();
+  // A missing picture is remembered too, so it is not looked for again at every paint.
+  const Picture* result = picture.get();
+  pictures_.emplace(std::wstring(file), std::move(picture));
+  return result;
+}
+
+std::vector<std::wstring> PictureCache::FoundNames() const {
+  std::vector<std::wstring> names;
+  for (const auto& entry : pictures_) {
+    if (entry.second) names.push_back(entry.first);
+  }
+  return names;
+}
+
+bool SavePng(const core::ConstPixelView& pixels, const std::wstring& path) {
+  if (pixels.pixels == nullptr || pixels.width <= 0 || pixels.height <= 0) return false;
+  std::vector<std::uint32_t> straight;
+  straight.reserve(static_cast<std::size_t>(pixels.width) * pixels.height);
+  for (int y = 0; y < pixels.height; ++y) {
+    const std::uint32_t* row = pixels.Row(y);
+    for (int x = 0; x < pixels.width; ++x) {
+      const std::uint32_t pixel = row[x];
+      const std::uint32_t alpha = pixel >> 24;
+      if (alpha == 0 || alpha == 0xFF) {
+        straight.push_back(alpha == 0 ? 0 : pixel);
+        continue;
+      }
+      auto channel = [&](int shift) {
+        const std::uint32_t value = ((pixel >> shift) & 0xFF) * 255 / alpha;
+        return (value > 255 ? 255u : value) << shift;
+      };
+      straight.push_back((alpha << 24) | channel(16) | channel(8) | channel(0));
+    }
+  }
+  ComRef<IWICImagingFactory> factory;
+  ComRef<IWICStream> stream;
+  ComRef<IWICBitmapEncoder> encoder;
+  ComRef<IWICBitmapFrameEncode> frame;
+  if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Receive()))) ||
+      FAILED(factory->CreateStream(stream.Receive())) ||
+      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Receive())) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.Receive(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(static_cast<UINT>(pixels.width), static_cast<UINT>(pixels.height)))) {
+    return false;
+  }
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+  if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat32bppBGRA) return false;
+  const UINT stride = static_cast<UINT>(pixels.width) * 4;
+  return SUCCEEDED(frame->WritePixels(static_cast<UINT>(pixels.height), stride,
+                                      stride * static_cast<UINT>(pixels.height),
+                                      reinterpret_cast<BYTE*>(straight.data()))) &&
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+}  // namespace kit
