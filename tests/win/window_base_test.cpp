@@ -597,8 +597,11 @@ TEST_F(WindowBase, ClickOnATransparentCornerReachesTheWindowBelow) {
     POINT client;
     bool reachesBelow;
   };
-  const Case cases[] = {{{0, 0}, true}, {{100, 100}, false}};
+  const Case cases[] = {{{100, 100}, false}, {{0, 0}, true}, {{352, 179}, true}};
   for (const Case& c : cases) {
+    // A press that reached the window below has brought it to the top.
+    ::SetWindowPos(window->GetHWND(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Pump(100);
     below.presses = 0;
     MovePointer(window->ScreenPoint(c.client));
     Pump(200);
