@@ -523,8 +523,15 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
   if (control == focus_) return;
   CControlUI* previous = focus_;
   focus_ = control;
-  if (previous != nullptr) previous->OnKillFocus();
-  if (focus_ != nullptr && focus_ == control) focus_->OnSetFocus();
+  if (previous != nullptr) {
+    previous->OnKillFocus();
+    SendNotify(previous, kNotifyKillFocus);
+  }
+  // A receiver of "killfocus" may already have moved the focus elsewhere.
+  if (focus_ != nullptr && focus_ == control) {
+    focus_->OnSetFocus();
+    SendNotify(focus_, kNotifySetFocus);
+  }
 }
 
 bool CPaintManagerUI::SetNextTabControl(bool forward) {

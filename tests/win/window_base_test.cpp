@@ -6,6 +6,7 @@
 //  - hot and pushed pictures under synthetic mouse input, repaints limited and coalesced
 //  - keyboard focus: Tab and Shift+Tab, Space and Enter with and without focus
 //  - how a modal run ends: Escape, system close, quit request
+//  - the key filter in the message loop and for child windows
 //  - a click on a fully transparent corner reaching the window below
 //  - a second window reading the first one's package copy
 //  - the window gone before the object is released
@@ -510,10 +511,19 @@ TEST_F(WindowBase, SpaceAndEnterActivateOnlyAFocusedButton) {
   }
 }
 
-TEST_F(WindowBase, FocusRefusesControlsThatCannotTakeIt) {
+struct NotifyRecorder : kit::INotifyUI {
+  std::vector<std::wstring> seen;  // type and sender name
+  void Notify(TNotifyUI& msg) override {
+    seen.push_back(msg.sType + L" " + (msg.pSender != nullptr ? msg.pSender->GetName() : L""));
+  }
+};
+
+TEST_F(WindowBase, FocusRefusesControlsThatCannotTakeItAndAnnouncesChanges) {
   auto window = OpenBox();
   ASSERT_NE(window, nullptr);
   kit::CPaintManagerUI& manager = window->GetPaintManager();
+  NotifyRecorder recorder;
+  manager.AddNotifier(&recorder);
   manager.SetFocus(window->Find(L"lbTipInfo"));
   EXPECT_EQ(manager.GetFocus(), nullptr) << "a label";
   window->Find(L"btnOk")->SetVisible(false);
@@ -521,8 +531,12 @@ TEST_F(WindowBase, FocusRefusesControlsThatCannotTakeIt) {
   EXPECT_EQ(manager.GetFocus(), nullptr) << "a hidden button";
   manager.SetFocus(window->Find(L"btnCancel"));
   EXPECT_EQ(manager.GetFocus(), window->Find(L"btnCancel"));
-  window->Find(L"btnCancel")->SetEnabled(false);
+  manager.SetFocus(window->Find(L"btnClose"));
+  EXPECT_EQ(recorder.seen, (std::vector<std::wstring>{L"setfocus btnCancel", L"killfocus btnCancel",
+                                                      L"setfocus btnClose"}));
+  window->Find(L"btnClose")->SetEnabled(false);
   EXPECT_EQ(manager.GetFocus(), nullptr) << "disabled while focused";
+  manager.RemoveNotifier(&recorder);
 }
 
 // ---- how a modal run ends -------------------------------------------------------------------
@@ -561,6 +575,39 @@ TEST_F(WindowBase, EnterWithoutFocusDoesNotEndTheRun) {
   Pump(400);
   EXPECT_TRUE(::IsWindow(window->GetHWND()));
   EXPECT_TRUE(trace_.clicks.empty());
+}
+
+TEST_F(WindowBase, MessageLoopOffersKeysToTheWindowsFilterFirst) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  const HWND handle = window->GetHWND();
+  ::PostMessageW(handle, WM_KEYDOWN, VK_ESCAPE, 0);
+  // Delivered only once the queue holds nothing else, so after the close the filter posts.
+  ::PostQuitMessage(7);
+  EXPECT_EQ(kit::CPaintManagerUI::MessageLoop(), 7);
+  EXPECT_FALSE(::IsWindow(handle));
+}
+
+TEST_F(WindowBase, KeyFilterSeesTheMessagesOfChildWindows) {
+  struct Case {
+    bool child;
+    HWND (*target)(HWND box, HWND child);
+  };
+  const Case cases[] = {
+      {true, [](HWND, HWND child) { return child; }},
+      {false, [](HWND box, HWND) { return box; }},
+  };
+  for (const Case& c : cases) {
+    auto window = OpenBox();
+    ASSERT_NE(window, nullptr);
+    const HWND box = window->GetHWND();
+    const HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 40, 20,
+                                         20, box, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    ::PostMessageW(c.target(box, child), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(window->ShowModal(), kit::WindowImplBase::kEscapeCloseCode)
+        << (c.child ? "child" : "window");
+  }
 }
 
 // ---- transparency passes clicks through -----------------------------------------------------
