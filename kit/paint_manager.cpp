@@ -249,6 +249,8 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, std::wstring_view type, WPA
 // pointer
 
 void CPaintManagerUI::OnPointerMove(POINT point) {
+  // Controls have no place until laid out, and input can come before the first frame.
+  if (needLayout_) DoLayout();
   lastPointer_ = point;
   CControlUI* under = InteractiveAt(root_.get(), point);
   if (under == hot_) return;

@@ -232,6 +232,8 @@ LRESULT WindowImplBase::OnNcHitTest(UINT /*message*/, WPARAM /*wParam*/, LPARAM 
                                     bool& /*handled*/) {
   POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ::ScreenToClient(GetHWND(), &point);
+  // The pointer can arrive before the first paint has laid the tree out.
+  if (m_PaintManager.IsUpdateNeeded()) m_PaintManager.DoLayout();
   return m_PaintManager.IsDragPoint(point) ? HTCAPTION : HTCLIENT;
 }
 

@@ -304,28 +304,45 @@ TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
 }
 
 TEST_F(WindowBase, CaptionHitTestTable) {
-  auto window = OpenBox();
-  ASSERT_NE(window, nullptr);
   struct Case {
     POINT client;
     LRESULT expected;
     const char* what;
   };
-  const Case cases[] = {
-      {{100, 15}, HTCAPTION, "background of the title strip"},
-      {{0, 0}, HTCAPTION, "top-left corner of the strip"},
-      {{352, 30}, HTCAPTION, "last pixel of the strip"},
-      {{20, 12}, HTCAPTION, "the title label"},
-      {{336, 13}, HTCLIENT, "the close button in the strip"},
-      {{325, 2}, HTCLIENT, "the close button's first pixel"},
-      {{100, 31}, HTCLIENT, "just below the strip"},
-      {{200, 144}, HTCLIENT, "the ok button below the strip"},
-      {{100, 100}, HTCLIENT, "background below the strip"},
+  struct Layout {
+    const wchar_t* file;
+    std::vector<Case> cases;
   };
-  for (const Case& c : cases) {
-    const POINT screen = window->ScreenPoint(c.client);
-    EXPECT_EQ(window->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)), c.expected)
-        << c.what;
+  const Layout layouts[] = {
+      {kBoxLayout,
+       {
+           {{100, 15}, HTCAPTION, "background of the title strip"},
+           {{0, 0}, HTCAPTION, "top-left corner of the strip"},
+           {{352, 30}, HTCAPTION, "last pixel of the strip"},
+           {{20, 12}, HTCAPTION, "the title label"},
+           {{336, 13}, HTCLIENT, "the close button in the strip"},
+           {{325, 2}, HTCLIENT, "the close button's first pixel"},
+           {{100, 31}, HTCLIENT, "just below the strip"},
+           {{200, 144}, HTCLIENT, "the ok button below the strip"},
+           {{100, 100}, HTCLIENT, "background below the strip"},
+       }},
+      {L"InputSettingInst.xml",
+       {
+           {{100, 299}, HTCAPTION, "install window: background at the strip's last row"},
+           {{250, 100}, HTCAPTION, "install window: a label in the strip"},
+           {{480, 10}, HTCLIENT, "install window: the minimise button"},
+           {{260, 266}, HTCLIENT, "install window: the install button in the strip"},
+           {{100, 300}, HTCLIENT, "install window: below the strip"},
+       }},
+  };
+  for (const Layout& layout : layouts) {
+    SkinWindow window(trace_, layout.file);
+    ASSERT_NE(window.Create(nullptr, L"", kModuleStyle, 0), nullptr);
+    for (const Case& c : layout.cases) {
+      const POINT screen = window.ScreenPoint(c.client);
+      EXPECT_EQ(window.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)), c.expected)
+          << c.what;
+    }
   }
 }
 
