@@ -116,13 +116,20 @@ struct Trace {
   std::vector<ActivationSource> sources;
   int messagesAfterRelease = 0;
   bool released = false;
+  int initWindowCalls = 0;
+  bool initSawTree = false;
 };
 
 class SkinWindow : public kit::WindowImplBase {
  public:
-  explicit SkinWindow(Trace& trace, std::wstring skinFile = kBoxLayout)
-      : trace_(trace), skinFile_(std::move(skinFile)) {}
+  explicit SkinWindow(Trace& trace, std::wstring skinFile = kBoxLayout, WORD resource = 105)
+      : trace_(trace), skinFile_(std::move(skinFile)), resource_(resource) {}
   ~SkinWindow() override { trace_.released = true; }
+
+  void InitWindow() override {
+    ++trace_.initWindowCalls;
+    trace_.initSawTree = Find(L"btnOk") != nullptr && m_PaintManager.GetRoot() != nullptr;
+  }
 
   void OnClick(TNotifyUI& msg) override {
     trace_.clicks.push_back(msg.pSender != nullptr ? msg.pSender->GetName() : L"");
@@ -152,7 +159,7 @@ class SkinWindow : public kit::WindowImplBase {
   std::wstring GetSkinFolder() const override { return L""; }
   std::wstring GetSkinFile() const override { return skinFile_; }
   kit::ResourceType GetResourceType() const override { return kit::ResourceType::kZipResource; }
-  LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(105); }
+  LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(resource_); }
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (trace_.released) ++trace_.messagesAfterRelease;
@@ -162,6 +169,7 @@ class SkinWindow : public kit::WindowImplBase {
  private:
   Trace& trace_;
   std::wstring skinFile_;
+  WORD resource_;
 };
 
 class WindowBase : public ::testing::Test {
@@ -287,6 +295,9 @@ TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
   EXPECT_EQ(client.bottom, kBoxSize.cy);
   EXPECT_EQ(::GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "before any paint";
   EXPECT_NE(window->Find(L"btnOnlyOk"), nullptr);
+  EXPECT_EQ(trace_.initWindowCalls, 1);
+  EXPECT_TRUE(trace_.initSawTree) << "InitWindow comes after the tree is in place";
+  EXPECT_EQ(kit::CPaintManagerUI::GetResourcePath(), ProgramFolder()) << "the module's folder";
 
   kit::CPaintManagerUI& manager = window->GetPaintManager();
   ASSERT_TRUE(PumpUntil([&] { return manager.GetFrameCount() > 0; }));
@@ -301,6 +312,16 @@ TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
 
   window.reset();
   EXPECT_FALSE(::IsWindow(handle));
+}
+
+TEST_F(WindowBase, MissingPackageResourceLeavesTheWindowEmptyAndUnreported) {
+  SkinWindow window(trace_, kBoxLayout, 999);
+  const HWND handle = window.Create(nullptr, L"", kModuleStyle, 0);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(window.GetPaintManager().GetRoot(), nullptr);
+  EXPECT_EQ(window.Find(L"btnOk"), nullptr);
+  EXPECT_EQ(trace_.initWindowCalls, 0);
+  EXPECT_EQ(window.GetPaintManager().GetPaintWindow(), handle);
 }
 
 TEST_F(WindowBase, CaptionHitTestTable) {
