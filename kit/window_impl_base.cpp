@@ -60,6 +60,8 @@ namespace {
 
 // Long enough for a module path with the \\?\ prefix.
 constexpr DWORD kModulePathCapacity = 32768;
+// A package file is read whole into memory; the module's own is well under a megabyte.
+constexpr std::size_t kMaxPackageFileBytes = 64 * 1024 * 1024;
 
 class FileHandle {
  public:
@@ -117,7 +119,7 @@ bool WindowImplBase::HandOverPackage() {
       return true;
     case ResourceType::kZip:
       if (!ReadWholeFile(CPaintManagerUI::GetResourcePath() + GetZIPFileName(),
-                         SIZE_MAX, &archive)) {
+                         kMaxPackageFileBytes, &archive)) {
         return false;
       }
       break;

@@ -48,6 +48,30 @@ std::wstring ProgramFolder() {
   return path.substr(0, path.rfind(L'\\') + 1);
 }
 
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle = nullptr) : handle_(handle) {}
+  ~OwnedHandle() {
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file.Get() != INVALID_HANDLE_VALUE &&
+         ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) != FALSE &&
+         written == bytes.size();
+}
+
 // The built module, loaded once: the windows read its skin package resource.
 HMODULE Module() {
   static HMODULE module = ::LoadLibraryW((ProgramFolder() + L"VoVavizo.dll").c_str());
@@ -720,16 +744,9 @@ TEST_F(WindowBase, SecondWindowReadsTheFirstWindowsPackageCopy) {
       "<Window size=\"100,50\" bktrans=\"true\"><VerticalLayout bkcolor=\"#FF00FF00\" />"
       "</Window>";
   const std::wstring zipPath = ProgramFolder() + ZipFileWindow::kZipName;
-  {
-    const std::vector<unsigned char> zip =
-        BuildZip({FixtureMember{"ComboxInputSettingInst.xml", otherLayout}}).bytes;
-    const HANDLE file = ::CreateFileW(zipPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(file, zip.data(), static_cast<DWORD>(zip.size()), &written, nullptr);
-    ::CloseHandle(file);
-  }
+  const std::vector<unsigned char> zip =
+      BuildZip({FixtureMember{"ComboxInputSettingInst.xml", otherLayout}}).bytes;
+  ASSERT_TRUE(WriteWholeFile(zipPath, std::string(zip.begin(), zip.end())));
   Trace secondTrace;
   ZipFileWindow second(secondTrace);
   const HWND handle = second.Create(nullptr, L"", kModuleStyle, 0);
@@ -741,6 +758,34 @@ TEST_F(WindowBase, SecondWindowReadsTheFirstWindowsPackageCopy) {
   EXPECT_EQ(placed.right - placed.left, kBoxSize.cx) << "the first window's layout";
   EXPECT_EQ(placed.bottom - placed.top, kBoxSize.cy);
   EXPECT_NE(second.Find(L"btnOk"), nullptr);
+}
+
+// A layout read as a plain file from the module's folder.
+class FileWindow : public SkinWindow {
+ public:
+  using SkinWindow::SkinWindow;
+
+ protected:
+  kit::ResourceType GetResourceType() const override { return kit::ResourceType::kFile; }
+};
+
+
+TEST_F(WindowBase, OpaqueLayoutFromAFileIsPaintedWithoutLayering) {
+  const wchar_t name[] = L"window_base_test_opaque.xml";
+  WriteWholeFile(ProgramFolder() + name,
+            "<Window size=\"120,60\"><VerticalLayout bkcolor=\"#FF00C000\" /></Window>");
+  FileWindow window(trace_, name);
+  const HWND handle = window.Create(nullptr, L"", kModuleStyle, 0);
+  ::DeleteFileW((ProgramFolder() + name).c_str());
+  ASSERT_NE(handle, nullptr);
+  RECT placed{};
+  ::GetWindowRect(handle, &placed);
+  EXPECT_EQ(placed.right - placed.left, 120);
+  EXPECT_EQ(placed.bottom - placed.top, 60);
+  kit::CPaintManagerUI& manager = window.GetPaintManager();
+  ASSERT_TRUE(PumpUntil([&] { return manager.GetFrameCount() > 0; }));
+  EXPECT_EQ(::GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(manager.GetFrameSurface()->PixelAt(5, 5), 0xFF00C000u);
 }
 
 // ---- release --------------------------------------------------------------------------------
@@ -770,6 +815,9 @@ TEST_F(WindowBase, WindowIsGoneBeforeTheObjectIsReleased) {
 
 // ---- the missing-layout failure -------------------------------------------------------------
 
+// Longer than any caption or text of the failure box.
+constexpr int kTextCapacity = 128;
+
 struct BoxFound {
   DWORD process = 0;
   HWND box = nullptr;
@@ -779,8 +827,8 @@ BOOL CALLBACK FindProcessBox(HWND window, LPARAM context) {
   auto* found = reinterpret_cast<BoxFound*>(context);
   DWORD process = 0;
   ::GetWindowThreadProcessId(window, &process);
-  wchar_t caption[64] = {};
-  ::GetWindowTextW(window, caption, 64);
+  wchar_t caption[kTextCapacity] = {};
+  ::GetWindowTextW(window, caption, kTextCapacity);
   if (process == found->process && ::IsWindowVisible(window) &&
       std::wstring(caption) == kit::WindowImplBase::kLoadFailedCaption) {
     found->box = window;
@@ -790,8 +838,8 @@ BOOL CALLBACK FindProcessBox(HWND window, LPARAM context) {
 }
 
 BOOL CALLBACK CollectTexts(HWND window, LPARAM context) {
-  wchar_t text[128] = {};
-  ::GetWindowTextW(window, text, 128);
+  wchar_t text[kTextCapacity] = {};
+  ::GetWindowTextW(window, text, kTextCapacity);
   reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(text);
   return TRUE;
 }
@@ -815,6 +863,8 @@ TEST_F(WindowBase, MissingLayoutShowsTheFailureAndEndsTheProcessWithOne) {
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                  nullptr, &startup, &process));
+    const OwnedHandle processHandle(process.hProcess);
+    const OwnedHandle threadHandle(process.hThread);
     BoxFound found{process.dwProcessId, nullptr};
     const DWORD start = ::GetTickCount();
     while (found.box == nullptr && ::GetTickCount() - start < 15000 &&
@@ -835,8 +885,6 @@ TEST_F(WindowBase, MissingLayoutShowsTheFailureAndEndsTheProcessWithOne) {
     ::GetExitCodeProcess(process.hProcess, &exitCode);
     EXPECT_EQ(exitCode, c.exitCode) << c.layout;
     if (exitCode == STILL_ACTIVE) ::TerminateProcess(process.hProcess, 99);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
   }
 }
 
