@@ -17,6 +17,8 @@ inline constexpr wchar_t kNotifyClick[] = L"click";
 inline constexpr wchar_t kNotifySelectChanged[] = L"selectchanged";
 inline constexpr wchar_t kNotifyDropDown[] = L"dropdown";
 inline constexpr wchar_t kNotifyWindowInit[] = L"windowinit";
+inline constexpr wchar_t kNotifySetFocus[] = L"setfocus";
+inline constexpr wchar_t kNotifyKillFocus[] = L"killfocus";
 
 struct TNotifyUI {
   std::wstring sType;
