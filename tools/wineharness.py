@@ -66,11 +66,32 @@ def ensure_locale():
         raise SystemExit("could not compile the zh_CN.UTF-8 locale")
 
 
+def import_registry(name, text, env, log):
+    reg = BUILD / name
+    # regedit reads a UTF-16LE file with a BOM; a UTF-8 one garbles Chinese names.
+    reg.write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+    _quiet(["wine", "regedit", "/S", str(reg)], env, 120, log)
+    _quiet(["wineserver", "-w"], env, 120, log)
+
+
+def ensure_unmanaged_windows():
+    """Wine's windows are not handed to an X window manager (there is none under Xvfb): a
+    managed window waits about 2 s for one when it is destroyed. Applied once per prefix."""
+    marker = PREFIX / ".vovavizo-unmanaged"
+    if marker.exists():
+        return
+    import_registry("x11.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"
+                    '"Managed"="N"\r\n', base_env(), BUILD / "wineboot.log")
+    marker.write_text("ok\n")
+
+
 def ensure_prefix():
-    """Makes the prefix once; later calls only check its marker."""
+    """Makes the prefix once; later calls only check its markers."""
     ensure_locale()
     marker = PREFIX / ".vovavizo-ready"
     if marker.exists():
+        ensure_unmanaged_windows()
         return
     if PREFIX.exists():
         shutil.rmtree(PREFIX)
@@ -78,15 +99,11 @@ def ensure_prefix():
     env = base_env()
     log = BUILD / "wineboot.log"
     _quiet(["wineboot", "-i"], env, 300, log)
-    reg = BUILD / "fonts.reg"
-    text = ("Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
-            f'"{FONT_FACE}"="{FONT_REPLACEMENT}"\r\n')
-    # regedit reads a UTF-16LE file with a BOM; a UTF-8 one garbles the Chinese name.
-    reg.write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
-    _quiet(["wine", "regedit", "/S", str(reg)], env, 120, log)
-    _quiet(["wineserver", "-w"], env, 120, log)
+    import_registry("fonts.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
+                    "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
+                    f'"{FONT_FACE}"="{FONT_REPLACEMENT}"\r\n', env, log)
     marker.write_text("ok\n")
+    ensure_unmanaged_windows()
 
 
 def start_xvfb():

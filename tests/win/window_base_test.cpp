@@ -1,0 +1,758 @@
+// WindowImplBase and the paint manager of a live window, under Wine with a display, on the
+// module's own message-box layout read through the module's skin package:
+//  - the notification map's matching rules and the base OnClick
+//  - creation: frameless, the layout size, layered at the first paint, per-pixel alpha
+//  - the caption hit test as a table of points, the maximised size
+//  - hot and pushed pictures under synthetic mouse input, repaints limited and coalesced
+//  - keyboard focus: Tab and Shift+Tab, Space and Enter with and without focus
+//  - how a modal run ends: Escape, system close, quit request
+//  - a click on a fully transparent corner reaching the window below
+//  - a second window reading the first one's package copy
+//  - the window gone before the object is released
+//  - the missing-layout failure, in a child process
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/button.h"
+#include "kit/control.h"
+#include "kit/dialog_builder.h"
+#include "kit/drawing_surface.h"
+#include "kit/paint_manager.h"
+#include "kit/skin_package.h"
+#include "kit/window_impl_base.h"
+#include "tests/zip_fixture.h"
+
+namespace {
+
+using kit::ActivationSource;
+using kit::TNotifyUI;
+
+constexpr DWORD kModuleStyle = 0x96C80000;
+constexpr wchar_t kBoxLayout[] = L"ComboxInputSettingInst.xml";
+constexpr SIZE kBoxSize{353, 180};
+// How long a test waits for Wine to deliver input or paint before it gives up.
+constexpr DWORD kSettleMilliseconds = 3000;
+
+std::wstring ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(::GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+  return path.substr(0, path.rfind(L'\\') + 1);
+}
+
+// The built module, loaded once: the windows read its skin package resource.
+HMODULE Module() {
+  static HMODULE module = ::LoadLibraryW((ProgramFolder() + L"VoVavizo.dll").c_str());
+  return module;
+}
+
+// Runs the thread's messages as a message loop would until `done` holds or time runs out.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (!kit::OfferToPreTranslateFilters(message)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
+    }
+    if (done()) return true;
+    if (::GetTickCount() - start > timeout) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+void Pump(DWORD milliseconds) {
+  PumpUntil([] { return false; }, milliseconds);
+}
+
+// --- synthetic input through the system's input queue
+
+void MovePointer(POINT screen) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = static_cast<LONG>(screen.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1));
+  input.mi.dy = static_cast<LONG>(screen.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  ::SendInput(1, &input, sizeof input);
+}
+
+void PressButton(bool down) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &input, sizeof input);
+}
+
+void Key(WORD key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  ::SendInput(1, &input, sizeof input);
+}
+
+void Stroke(WORD key, bool shift = false) {
+  if (shift) Key(VK_SHIFT, true);
+  Key(key, true);
+  Key(key, false);
+  if (shift) Key(VK_SHIFT, false);
+}
+
+// --- the test windows
+
+// What a window saw, kept apart from the window object so that it can be read after release.
+struct Trace {
+  std::vector<std::wstring> clicks;
+  std::vector<ActivationSource> sources;
+  int messagesAfterRelease = 0;
+  bool released = false;
+};
+
+class SkinWindow : public kit::WindowImplBase {
+ public:
+  explicit SkinWindow(Trace& trace, std::wstring skinFile = kBoxLayout)
+      : trace_(trace), skinFile_(std::move(skinFile)) {}
+  ~SkinWindow() override { trace_.released = true; }
+
+  void OnClick(TNotifyUI& msg) override {
+    trace_.clicks.push_back(msg.pSender != nullptr ? msg.pSender->GetName() : L"");
+    trace_.sources.push_back(m_PaintManager.GetActivationSource());
+    WindowImplBase::OnClick(msg);
+  }
+
+  const kit::NotifyMap* GetMessageMap() const override {
+    static constexpr kit::NotifyMapEntry kEntries[] = {
+        {kit::kNotifyClick, L"", &kit::NotifyThunk<SkinWindow, &SkinWindow::OnClick>}};
+    static const kit::NotifyMap kMap{BaseMessageMap(), kEntries, 1};
+    return &kMap;
+  }
+
+  kit::CControlUI* Find(const wchar_t* name) { return m_PaintManager.FindControl(name); }
+  POINT ScreenPoint(POINT client) const {
+    ::ClientToScreen(GetHWND(), &client);
+    return client;
+  }
+  POINT CentreOf(const wchar_t* name) {
+    const RECT rect = Find(name)->GetPos();
+    return ScreenPoint(POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+  }
+
+ protected:
+  LPCWSTR GetWindowClassName() const override { return L"KitWindowBaseTest"; }
+  std::wstring GetSkinFolder() const override { return L""; }
+  std::wstring GetSkinFile() const override { return skinFile_; }
+  kit::ResourceType GetResourceType() const override { return kit::ResourceType::kZipResource; }
+  LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(105); }
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (trace_.released) ++trace_.messagesAfterRelease;
+    return WindowImplBase::HandleMessage(message, wParam, lParam);
+  }
+
+ private:
+  Trace& trace_;
+  std::wstring skinFile_;
+};
+
+class WindowBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(Module(), nullptr);
+    kit::CPaintManagerUI::SetInstance(Module());
+  }
+
+  // A box window over the middle of the screen, shown, painted once and taking the keys.
+  std::unique_ptr<SkinWindow> OpenBox(HWND owner = nullptr) {
+    auto window = std::make_unique<SkinWindow>(trace_);
+    if (window->Create(owner, L"", kModuleStyle, 0) == nullptr) return nullptr;
+    window->CenterWindow();
+    window->ShowWindow(true, true);
+    ::SetForegroundWindow(window->GetHWND());
+    kit::CPaintManagerUI& manager = window->GetPaintManager();
+    PumpUntil([&] { return manager.GetFrameCount() > 0; });
+    return window;
+  }
+
+  Trace trace_;
+};
+
+// ---- the notification map -------------------------------------------------------------------
+
+class MapWindow : public kit::WindowImplBase {
+ public:
+  std::vector<std::string> calls;
+  void OnNamed(TNotifyUI&) { calls.push_back("named"); }
+  void OnAny(TNotifyUI&) { calls.push_back("any"); }
+  void OnClick(TNotifyUI&) override { calls.push_back("base-click"); }
+
+  const kit::NotifyMap* GetMessageMap() const override {
+    // The unnamed entry comes first: a named match must still win.
+    static constexpr kit::NotifyMapEntry kEntries[] = {
+        {kit::kNotifyDropDown, L"", &kit::NotifyThunk<MapWindow, &MapWindow::OnAny>},
+        {kit::kNotifyDropDown, L"cmbPath", &kit::NotifyThunk<MapWindow, &MapWindow::OnNamed>},
+        {kit::kNotifySelectChanged, L"ckOnly", &kit::NotifyThunk<MapWindow, &MapWindow::OnNamed>}};
+    static const kit::NotifyMap kMap{BaseMessageMap(), kEntries, 3};
+    return &kMap;
+  }
+
+ protected:
+  LPCWSTR GetWindowClassName() const override { return L"KitMapTest"; }
+  std::wstring GetSkinFolder() const override { return L""; }
+  std::wstring GetSkinFile() const override { return L""; }
+};
+
+TEST(NotifyMap, EntriesMatchByTypeAndNameWithNamedPreferred) {
+  struct Case {
+    const wchar_t* type;
+    const wchar_t* sender;
+    const char* expected;  // null: dropped
+  };
+  const Case cases[] = {
+      {L"dropdown", L"cmbPath", "named"},
+      {L"dropdown", L"other", "any"},
+      {L"selectchanged", L"ckOnly", "named"},
+      {L"selectchanged", L"ckOther", nullptr},
+      // Not in the window's map: the base map's entry sends it to the (overridden) OnClick.
+      {L"click", L"btnOk", "base-click"},
+      {L"windowinit", L"", nullptr},
+      {L"Click", L"btnOk", nullptr},
+  };
+  for (const Case& c : cases) {
+    MapWindow window;
+    kit::CButtonUI sender;
+    sender.SetName(c.sender);
+    TNotifyUI msg;
+    msg.sType = c.type;
+    msg.pSender = &sender;
+    window.Notify(msg);
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(window.calls.empty()) << c.type << " " << c.sender;
+    } else {
+      EXPECT_EQ(window.calls, std::vector<std::string>{c.expected}) << c.type << " " << c.sender;
+    }
+  }
+}
+
+TEST_F(WindowBase, BaseOnClickActsOnItsFourNames) {
+  struct Case {
+    const wchar_t* name;
+    std::function<bool(HWND)> effect;
+  };
+  const Case cases[] = {
+      {L"closebtn", [](HWND window) { return ::IsWindow(window) == FALSE; }},
+      {L"minbtn", [](HWND window) { return ::IsIconic(window) != FALSE; }},
+      {L"anything", [](HWND window) { return ::IsWindow(window) && !::IsIconic(window); }},
+  };
+  for (const Case& c : cases) {
+    auto window = OpenBox();
+    ASSERT_NE(window, nullptr);
+    const HWND handle = window->GetHWND();
+    kit::CButtonUI sender;
+    sender.SetName(c.name);
+    TNotifyUI msg;
+    msg.sType = kit::kNotifyClick;
+    msg.pSender = &sender;
+    window->Notify(msg);
+    EXPECT_TRUE(PumpUntil([&] { return c.effect(handle); }, 1000)) << c.name;
+  }
+}
+
+// ---- creation and presentation --------------------------------------------------------------
+
+TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
+  auto window = std::make_unique<SkinWindow>(trace_);
+  const HWND handle = window->Create(nullptr, L"", kModuleStyle, 0);
+  ASSERT_NE(handle, nullptr);
+  const LONG style = ::GetWindowLongW(handle, GWL_STYLE);
+  EXPECT_EQ(style & WS_CAPTION, 0);
+  EXPECT_EQ(style & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+            static_cast<LONG>(WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+  RECT placed{};
+  RECT client{};
+  ::GetWindowRect(handle, &placed);
+  ::GetClientRect(handle, &client);
+  EXPECT_EQ(placed.right - placed.left, kBoxSize.cx);
+  EXPECT_EQ(placed.bottom - placed.top, kBoxSize.cy);
+  EXPECT_EQ(client.right, kBoxSize.cx);
+  EXPECT_EQ(client.bottom, kBoxSize.cy);
+  EXPECT_EQ(::GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "before any paint";
+  EXPECT_NE(window->Find(L"btnOnlyOk"), nullptr);
+
+  kit::CPaintManagerUI& manager = window->GetPaintManager();
+  ASSERT_TRUE(PumpUntil([&] { return manager.GetFrameCount() > 0; }));
+  EXPECT_NE(::GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(manager.GetPaintWindow(), handle);
+  kit::DrawingSurface* frame = manager.GetFrameSurface();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->Width(), kBoxSize.cx);
+  EXPECT_EQ(frame->Height(), kBoxSize.cy);
+  EXPECT_EQ(frame->PixelAt(0, 0) >> 24, 0u) << "round corner";
+  EXPECT_EQ(frame->PixelAt(kBoxSize.cx / 2, 50) >> 24, 0xFFu) << "background";
+
+  window.reset();
+  EXPECT_FALSE(::IsWindow(handle));
+}
+
+TEST_F(WindowBase, CaptionHitTestTable) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    POINT client;
+    LRESULT expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{100, 15}, HTCAPTION, "background of the title strip"},
+      {{0, 0}, HTCAPTION, "top-left corner of the strip"},
+      {{352, 30}, HTCAPTION, "last pixel of the strip"},
+      {{20, 12}, HTCAPTION, "the title label"},
+      {{336, 13}, HTCLIENT, "the close button in the strip"},
+      {{325, 2}, HTCLIENT, "the close button's first pixel"},
+      {{100, 31}, HTCLIENT, "just below the strip"},
+      {{200, 144}, HTCLIENT, "the ok button below the strip"},
+      {{100, 100}, HTCLIENT, "background below the strip"},
+  };
+  for (const Case& c : cases) {
+    const POINT screen = window->ScreenPoint(c.client);
+    EXPECT_EQ(window->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)), c.expected)
+        << c.what;
+  }
+}
+
+TEST_F(WindowBase, MaximisedSizeIsTheWorkArea) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  MINMAXINFO limits{};
+  window->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(window->GetHWND(), MONITOR_DEFAULTTONEAREST), &monitor);
+  EXPECT_EQ(limits.ptMaxSize.x, monitor.rcWork.right - monitor.rcWork.left);
+  EXPECT_EQ(limits.ptMaxSize.y, monitor.rcWork.bottom - monitor.rcWork.top);
+  EXPECT_EQ(limits.ptMaxPosition.x, monitor.rcWork.left - monitor.rcMonitor.left);
+  EXPECT_EQ(limits.ptMaxPosition.y, monitor.rcWork.top - monitor.rcMonitor.top);
+}
+
+// ---- mouse ----------------------------------------------------------------------------------
+
+// The pixel a picture state shows at a point of the button, from an offline rendering of the
+// same layout with the button put in that state.
+std::uint32_t ReferencePixel(const wchar_t* button, POINT client, bool hot, bool pushed) {
+  kit::CPaintManagerUI manager;
+  kit::CDialogBuilder builder;
+  manager.AttachDialog(builder.Create(kBoxLayout, nullptr, &manager));
+  kit::DrawingSurface surface;
+  surface.Create(kBoxSize.cx, kBoxSize.cy);
+  manager.DoLayout();
+  const RECT rect = manager.FindControl(button)->GetPos();
+  const POINT inside{rect.left + 1, rect.top + 1};
+  if (hot) manager.OnPointerMove(inside);
+  if (pushed) manager.OnPointerDown(inside);
+  manager.Render(surface, core::PixelRect{0, 0, kBoxSize.cx, kBoxSize.cy});
+  return surface.PixelAt(client.x, client.y);
+}
+
+TEST_F(WindowBase, HotAndPushedPicturesUnderMouseInputAndClickOnRelease) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  kit::CPaintManagerUI& manager = window->GetPaintManager();
+  auto* ok = static_cast<kit::CButtonUI*>(window->Find(L"btnOk"));
+  const RECT rect = ok->GetPos();
+  // Left of the text, where only the picture shows.
+  const POINT probe{rect.left + 6, (rect.top + rect.bottom) / 2};
+  const std::uint32_t normal = ReferencePixel(L"btnOk", probe, false, false);
+  const std::uint32_t hot = ReferencePixel(L"btnOk", probe, true, false);
+  const std::uint32_t pushed = ReferencePixel(L"btnOk", probe, true, true);
+  ASSERT_NE(normal, hot);
+  ASSERT_NE(hot, pushed);
+  kit::DrawingSurface* frame = manager.GetFrameSurface();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->PixelAt(probe.x, probe.y), normal);
+
+  MovePointer(window->ScreenPoint(POINT{100, 100}));
+  Pump(100);
+  MovePointer(window->CentreOf(L"btnOk"));
+  ASSERT_TRUE(PumpUntil([&] { return frame->PixelAt(probe.x, probe.y) == hot; }));
+  EXPECT_TRUE(ok->IsHot());
+  // Only the button changed, so only the button was drawn again.
+  const core::PixelRect area = manager.GetLastFrameArea();
+  EXPECT_EQ(area.left, rect.left);
+  EXPECT_EQ(area.top, rect.top);
+  EXPECT_EQ(area.right, rect.right);
+  EXPECT_EQ(area.bottom, rect.bottom);
+
+  PressButton(true);
+  ASSERT_TRUE(PumpUntil([&] { return frame->PixelAt(probe.x, probe.y) == pushed; }));
+  EXPECT_EQ(::GetCapture(), window->GetHWND());
+  EXPECT_TRUE(trace_.clicks.empty()) << "no click before the release";
+  PressButton(false);
+  ASSERT_TRUE(PumpUntil([&] { return !trace_.clicks.empty(); }));
+  EXPECT_EQ(trace_.clicks, std::vector<std::wstring>{L"btnOk"});
+  EXPECT_EQ(trace_.sources, std::vector<ActivationSource>{ActivationSource::kMouse});
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return frame->PixelAt(probe.x, probe.y) == hot; }));
+  EXPECT_EQ(manager.GetFocus(), ok) << "a pressed button takes the focus";
+}
+
+TEST_F(WindowBase, PressReleasedAwayFromTheButtonDoesNotClick) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  // btnOnlyOk lies over btnCancel and takes the pointer there while both are shown.
+  MovePointer(window->CentreOf(L"btnOk"));
+  Pump(200);
+  PressButton(true);
+  ASSERT_TRUE(PumpUntil([&] {
+    return static_cast<kit::CButtonUI*>(window->Find(L"btnOk"))->IsPushed();
+  }));
+  MovePointer(window->ScreenPoint(POINT{60, 140}));
+  Pump(200);
+  PressButton(false);
+  Pump(300);
+  EXPECT_TRUE(trace_.clicks.empty());
+  EXPECT_FALSE(static_cast<kit::CButtonUI*>(window->Find(L"btnOk"))->IsPushed());
+}
+
+TEST_F(WindowBase, RepaintsAreCoalescedIntoOneFrameOfWhatChanged) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  kit::CPaintManagerUI& manager = window->GetPaintManager();
+  Pump(200);
+  const std::uint64_t before = manager.GetFrameCount();
+  kit::CControlUI* info = window->Find(L"lbTipInfo");
+  kit::CControlUI* logo = window->Find(L"lbTipLogo");
+  info->SetText(L"one");
+  info->SetText(L"two");
+  logo->SetBkImage(L"btn_close_norm.png");
+  ASSERT_TRUE(PumpUntil([&] { return manager.GetFrameCount() > before; }));
+  Pump(200);
+  EXPECT_EQ(manager.GetFrameCount(), before + 1);
+  const core::PixelRect expected = core::Union(info->Rect(), logo->Rect());
+  const core::PixelRect area = manager.GetLastFrameArea();
+  EXPECT_EQ(area.left, expected.left);
+  EXPECT_EQ(area.top, expected.top);
+  EXPECT_EQ(area.right, expected.right);
+  EXPECT_EQ(area.bottom, expected.bottom);
+}
+
+// ---- keyboard -------------------------------------------------------------------------------
+
+TEST_F(WindowBase, TabAndShiftTabMoveTheFocusInLayoutOrder) {
+  struct Case {
+    std::vector<std::pair<WORD, bool>> strokes;  // key, with Shift
+    bool hideOnlyOk;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {{}, false, nullptr},
+      {{{VK_TAB, false}}, false, L"btnClose"},
+      {{{VK_TAB, false}, {VK_TAB, false}}, false, L"btnOk"},
+      {{{VK_TAB, true}}, false, L"btnOnlyOk"},
+      {{{VK_TAB, false}, {VK_TAB, false}, {VK_TAB, false}, {VK_TAB, false}, {VK_TAB, false}},
+       false, L"btnClose"},
+      {{{VK_TAB, false}, {VK_TAB, true}}, false, L"btnOnlyOk"},
+      {{{VK_TAB, true}}, true, L"btnCancel"},
+  };
+  for (const Case& c : cases) {
+    auto window = OpenBox();
+    ASSERT_NE(window, nullptr);
+    if (c.hideOnlyOk) window->Find(L"btnOnlyOk")->SetVisible(false);
+    for (const auto& [key, shift] : c.strokes) Stroke(key, shift);
+    kit::CPaintManagerUI& manager = window->GetPaintManager();
+    kit::CControlUI* expected = c.expected != nullptr ? window->Find(c.expected) : nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return manager.GetFocus() == expected; }, 1500))
+        << (c.expected != nullptr ? "to a button" : "none");
+    Pump(100);
+    EXPECT_EQ(manager.GetFocus(), expected);
+    EXPECT_TRUE(trace_.clicks.empty());
+  }
+}
+
+TEST_F(WindowBase, SpaceAndEnterActivateOnlyAFocusedButton) {
+  struct Case {
+    WORD key;
+    const wchar_t* focus;  // null: none
+    std::vector<std::wstring> clicks;
+  };
+  const Case cases[] = {
+      {VK_SPACE, nullptr, {}},
+      {VK_RETURN, nullptr, {}},
+      {VK_SPACE, L"btnOk", {L"btnOk"}},
+      {VK_RETURN, L"btnOk", {L"btnOk"}},
+      {VK_RETURN, L"btnCancel", {L"btnCancel"}},
+  };
+  for (const Case& c : cases) {
+    trace_ = Trace{};
+    auto window = OpenBox();
+    ASSERT_NE(window, nullptr);
+    kit::CPaintManagerUI& manager = window->GetPaintManager();
+    EXPECT_EQ(manager.GetFocus(), nullptr) << "none has the focus when a window opens";
+    if (c.focus != nullptr) manager.SetFocus(window->Find(c.focus));
+    Stroke(c.key);
+    if (c.clicks.empty()) {
+      Pump(400);
+    } else {
+      PumpUntil([&] { return !trace_.clicks.empty(); });
+      Pump(100);
+    }
+    EXPECT_EQ(trace_.clicks, c.clicks) << c.key;
+    if (!c.clicks.empty()) {
+      EXPECT_EQ(trace_.sources, std::vector<ActivationSource>{ActivationSource::kKeyboard});
+    }
+  }
+}
+
+TEST_F(WindowBase, FocusRefusesControlsThatCannotTakeIt) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  kit::CPaintManagerUI& manager = window->GetPaintManager();
+  manager.SetFocus(window->Find(L"lbTipInfo"));
+  EXPECT_EQ(manager.GetFocus(), nullptr) << "a label";
+  window->Find(L"btnOk")->SetVisible(false);
+  manager.SetFocus(window->Find(L"btnOk"));
+  EXPECT_EQ(manager.GetFocus(), nullptr) << "a hidden button";
+  manager.SetFocus(window->Find(L"btnCancel"));
+  EXPECT_EQ(manager.GetFocus(), window->Find(L"btnCancel"));
+  window->Find(L"btnCancel")->SetEnabled(false);
+  EXPECT_EQ(manager.GetFocus(), nullptr) << "disabled while focused";
+}
+
+// ---- how a modal run ends -------------------------------------------------------------------
+
+TEST_F(WindowBase, ModalRunEndsWithTheCodeOfItsEnding) {
+  struct Case {
+    const char* what;
+    std::function<void(SkinWindow&)> end;
+    UINT expected;
+    bool quitPassedOn;
+  };
+  const Case cases[] = {
+      {"Escape", [](SkinWindow&) { Stroke(VK_ESCAPE); }, kit::WindowImplBase::kEscapeCloseCode,
+       false},
+      {"system close (Alt+F4)",
+       [](SkinWindow& window) { ::PostMessageW(window.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0); },
+       0, false},
+      {"quit request", [](SkinWindow&) { ::PostQuitMessage(0); }, 0, true},
+  };
+  for (const Case& c : cases) {
+    auto window = OpenBox();
+    ASSERT_NE(window, nullptr);
+    c.end(*window);
+    EXPECT_EQ(window->ShowModal(), c.expected) << c.what;
+    MSG quit{};
+    EXPECT_EQ(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quitPassedOn)
+        << c.what;
+    EXPECT_EQ(::IsWindow(window->GetHWND()) != FALSE, c.quitPassedOn) << c.what;
+  }
+}
+
+TEST_F(WindowBase, EnterWithoutFocusDoesNotEndTheRun) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  Stroke(VK_RETURN);
+  Pump(400);
+  EXPECT_TRUE(::IsWindow(window->GetHWND()));
+  EXPECT_TRUE(trace_.clicks.empty());
+}
+
+// ---- transparency passes clicks through -----------------------------------------------------
+
+class BelowWindow : public kit::CWindowWnd {
+ public:
+  int presses = 0;
+
+ protected:
+  LPCWSTR GetWindowClassName() const override { return L"KitBelowWindow"; }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN) ++presses;
+    if (message == WM_PAINT) {
+      PAINTSTRUCT paint{};
+      ::BeginPaint(GetHWND(), &paint);
+      ::FillRect(paint.hdc, &paint.rcPaint, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+      ::EndPaint(GetHWND(), &paint);
+      return 0;
+    }
+    return CWindowWnd::HandleMessage(message, wParam, lParam);
+  }
+};
+
+TEST_F(WindowBase, ClickOnATransparentCornerReachesTheWindowBelow) {
+  BelowWindow below;
+  ASSERT_NE(below.Create(nullptr, L"below", WS_POPUP | WS_VISIBLE, 0, 0, 0,
+                         ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)),
+            nullptr);
+  Pump(200);
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->GetPaintManager().GetFrameSurface()->PixelAt(0, 0) >> 24, 0u);
+  struct Case {
+    POINT client;
+    bool reachesBelow;
+  };
+  const Case cases[] = {{{100, 100}, false}, {{0, 0}, true}, {{352, 179}, true}};
+  for (const Case& c : cases) {
+    // A press that reached the window below has brought it to the top.
+    ::SetWindowPos(window->GetHWND(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Pump(100);
+    below.presses = 0;
+    MovePointer(window->ScreenPoint(c.client));
+    Pump(200);
+    PressButton(true);
+    PressButton(false);
+    PumpUntil([&] { return below.presses > 0; }, c.reachesBelow ? kSettleMilliseconds : 500);
+    EXPECT_EQ(below.presses > 0, c.reachesBelow) << c.client.x << "," << c.client.y;
+  }
+}
+
+// ---- the package copy -----------------------------------------------------------------------
+
+// Reads its package from a ZIP file beside the module, whose layout has another size.
+class ZipFileWindow : public SkinWindow {
+ public:
+  using SkinWindow::SkinWindow;
+  static constexpr wchar_t kZipName[] = L"window_base_test_other_skin.zip";
+
+ protected:
+  kit::ResourceType GetResourceType() const override { return kit::ResourceType::kZip; }
+  std::wstring GetZIPFileName() const override { return kZipName; }
+};
+
+TEST_F(WindowBase, SecondWindowReadsTheFirstWindowsPackageCopy) {
+  auto first = OpenBox();
+  ASSERT_NE(first, nullptr);
+  const kit::SkinPackage* shared = kit::CPaintManagerUI::GetResourceZip();
+  ASSERT_NE(shared, nullptr);
+
+  const std::string otherLayout =
+      "<Window size=\"100,50\" bktrans=\"true\"><VerticalLayout bkcolor=\"#FF00FF00\" />"
+      "</Window>";
+  const std::wstring zipPath = ProgramFolder() + ZipFileWindow::kZipName;
+  {
+    const std::vector<unsigned char> zip =
+        BuildZip({FixtureMember{"ComboxInputSettingInst.xml", otherLayout}}).bytes;
+    const HANDLE file = ::CreateFileW(zipPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, zip.data(), static_cast<DWORD>(zip.size()), &written, nullptr);
+    ::CloseHandle(file);
+  }
+  Trace secondTrace;
+  ZipFileWindow second(secondTrace);
+  const HWND handle = second.Create(nullptr, L"", kModuleStyle, 0);
+  ::DeleteFileW(zipPath.c_str());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(kit::CPaintManagerUI::GetResourceZip(), shared);
+  RECT placed{};
+  ::GetWindowRect(handle, &placed);
+  EXPECT_EQ(placed.right - placed.left, kBoxSize.cx) << "the first window's layout";
+  EXPECT_EQ(placed.bottom - placed.top, kBoxSize.cy);
+  EXPECT_NE(second.Find(L"btnOk"), nullptr);
+}
+
+// ---- release --------------------------------------------------------------------------------
+
+TEST_F(WindowBase, WindowIsGoneBeforeTheObjectIsReleased) {
+  auto window = OpenBox();
+  ASSERT_NE(window, nullptr);
+  const HWND handle = window->GetHWND();
+  // A quit request leaves the window standing after the run.
+  ::PostQuitMessage(0);
+  EXPECT_EQ(window->ShowModal(), 0u);
+  MSG quit{};
+  ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  ASSERT_TRUE(::IsWindow(handle));
+  ::PostMessageW(handle, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  window.reset();
+  EXPECT_FALSE(::IsWindow(handle));
+  Pump(200);
+  EXPECT_EQ(trace_.messagesAfterRelease, 0);
+
+  // The released manager is no filter any more: a new window's messages run as usual.
+  auto next = OpenBox();
+  ASSERT_NE(next, nullptr);
+  Stroke(VK_ESCAPE);
+  EXPECT_EQ(next->ShowModal(), kit::WindowImplBase::kEscapeCloseCode);
+}
+
+// ---- the missing-layout failure -------------------------------------------------------------
+
+struct BoxFound {
+  DWORD process = 0;
+  HWND box = nullptr;
+};
+
+BOOL CALLBACK FindProcessBox(HWND window, LPARAM context) {
+  auto* found = reinterpret_cast<BoxFound*>(context);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(window, caption, 64);
+  if (process == found->process && ::IsWindowVisible(window) &&
+      std::wstring(caption) == kit::WindowImplBase::kLoadFailedCaption) {
+    found->box = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CollectTexts(HWND window, LPARAM context) {
+  wchar_t text[128] = {};
+  ::GetWindowTextW(window, text, 128);
+  reinterpret_cast<std::vector<std::wstring>*>(context)->push_back(text);
+  return TRUE;
+}
+
+TEST_F(WindowBase, MissingLayoutShowsTheFailureAndEndsTheProcessWithOne) {
+  struct Case {
+    const wchar_t* layout;
+    bool failure;
+    DWORD exitCode;
+  };
+  const Case cases[] = {
+      {L"NoSuchLayout.xml", true, 1},
+      {L"box_bk.png", true, 1},
+      {L"comboxinputsettinginst.XML", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::wstring command = L"\"" + ProgramFolder() + L"helpers\\helper_window_layout.exe\" \"" +
+                           ProgramFolder() + L"VoVavizo.dll\" " + c.layout;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &process));
+    BoxFound found{process.dwProcessId, nullptr};
+    const DWORD start = ::GetTickCount();
+    while (found.box == nullptr && ::GetTickCount() - start < 15000 &&
+           ::WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+      ::EnumWindows(&FindProcessBox, reinterpret_cast<LPARAM>(&found));
+    }
+    EXPECT_EQ(found.box != nullptr, c.failure) << c.layout;
+    if (found.box != nullptr) {
+      std::vector<std::wstring> texts;
+      ::EnumChildWindows(found.box, &CollectTexts, reinterpret_cast<LPARAM>(&texts));
+      EXPECT_NE(std::find(texts.begin(), texts.end(), kit::WindowImplBase::kLoadFailedText),
+                texts.end());
+      EXPECT_EQ(::GetWindow(found.box, GW_OWNER), nullptr) << "no owner";
+      ::PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+    }
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 15000), WAIT_OBJECT_0);
+    DWORD exitCode = 0xFFFF;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, c.exitCode) << c.layout;
+    if (exitCode == STILL_ACTIVE) ::TerminateProcess(process.hProcess, 99);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+}
+
+}  // namespace
