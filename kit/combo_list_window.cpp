@@ -38,8 +38,11 @@ bool CComboListWindow::Open(HWND owner, const RECT& comboRect, SIZE size) {
              size.cy > 0 ? size.cy : 0) == nullptr) {
     return false;
   }
-  // Shown with activation, so that a click anywhere else takes it away and it closes.
-  ::ShowWindow(GetHWND(), SW_SHOW);
+  // A list with room to show takes the activation, so that a click anywhere else closes it.
+  // One of no area shows nothing and takes nothing: it keeps the keys with the owner, and
+  // goes at the next activation or with its owner.
+  const bool hasArea = size.cx > 0 && size.cy > 0;
+  ::ShowWindow(GetHWND(), hasArea ? SW_SHOW : SW_SHOWNOACTIVATE);
   return true;
 }
 

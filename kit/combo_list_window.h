@@ -1,7 +1,7 @@
 // The list window a combo opens under itself.
 //  - CComboListWindow: an owned pop-up of the size the combo's dropboxsize gives (a height of 0
-//    is a real, empty window), placed under the combo in screen coordinates; it goes when it
-//    loses activation, on Escape, or with its owner
+//    is a real, empty window), placed under the combo in screen coordinates; with an area it
+//    takes the activation and goes when it loses it or on Escape; any list goes with its owner
 #pragma once
 
 #include <windows.h>

@@ -41,8 +41,7 @@ class OwnerWindow : public kit::CWindowWnd {
   LPCWSTR GetWindowClassName() const override { return L"KitTextEntryOwner"; }
 };
 
-// Each window that goes costs Wine about two seconds under Xvfb without a window manager, so
-// the tests that leave their owner as it was share one.
+// The tests that leave their owner as it was share one, put back in place before each use.
 OwnerWindow& SharedOwner() {
   static OwnerWindow owner;
   ::SetWindowPos(owner, nullptr, kOwnerAt.x, kOwnerAt.y, 0, 0,
@@ -523,6 +522,113 @@ TEST(ComboListWindow, GoesOnEscapeOnDeactivationAndWithItsOwner) {
     EXPECT_FALSE(list.IsOpen());
     EXPECT_FALSE(::IsWindow(window));
   }
+}
+
+// ---- the controls in a live manager ---------------------------------------------------------
+
+struct Notes : kit::INotifyUI {
+  std::vector<std::wstring> types;
+  std::vector<bool> listOpenAtNote;
+  const kit::CComboUI* combo = nullptr;
+  void Notify(kit::TNotifyUI& msg) override {
+    types.push_back(msg.sType);
+    listOpenAtNote.push_back(combo != nullptr && combo->GetListWindow().IsOpen());
+  }
+};
+
+const char kControls[] =
+    "<VerticalLayout><Container>"
+    "<Combo name=\"com\" float=\"true\" pos=\"114,310,0,0\" width=\"366\" height=\"34\" "
+    "dropboxsize=\"0,0\" />"
+    "<Edit name=\"edt\" float=\"true\" pos=\"119,314,0,0\" width=\"332\" height=\"26\" "
+    "font=\"0\" text=\"C:\\vantrime\" />"
+    "<RichEdit name=\"rich\" float=\"true\" pos=\"40,185,0,0\" width=\"400\" height=\"60\" "
+    "bkcolor=\"#FFFFFFFF\" textcolor=\"#FF808080\" text=\"请输入\" />"
+    "</Container></VerticalLayout>";
+
+TEST(TextEntryControls, EditAndRichEditOpenOverThemselvesAndTakeTheTextBack) {
+  OwnerWindow& owner = SharedOwner();
+  kitfixture::Built built(kitfixture::Window(520, 391, kControls));
+  ASSERT_TRUE(built.ok);
+  built.manager.Init(owner);
+  auto* edit = static_cast<kit::CEditUI*>(built.Find(L"edt"));
+  auto* rich = static_cast<kit::CRichEditUI*>(built.Find(L"rich"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(rich, nullptr);
+
+  ASSERT_TRUE(edit->BeginEdit());
+  const RECT placed = ScreenRect(edit->GetEntryWindow().GetHWND());
+  EXPECT_EQ(placed.left, kOwnerAt.x + 119);
+  EXPECT_EQ(placed.top, kOwnerAt.y + 314);
+  EXPECT_EQ(placed.right - placed.left, 332);
+  TypeCharacters(edit->GetEntryWindow().GetEditWindow(), L"D:\\输入法");
+  // Read while the edit is open, as the install checks would.
+  EXPECT_EQ(edit->GetText(), L"D:\\输入法");
+  PressKey(edit->GetEntryWindow().GetEditWindow(), VK_RETURN);
+  EXPECT_FALSE(edit->IsEditing());
+  EXPECT_EQ(edit->GetText(), L"D:\\输入法");
+
+  // The multi-line entry keeps Tab and Enter, starts from its ordinary text, and clicking the
+  // single line ends it.
+  ASSERT_TRUE(rich->BeginEdit());
+  const HWND richEdit = rich->GetEntryWindow().GetEditWindow();
+  ::SendMessageW(richEdit, EM_SETSEL, 3, 3);
+  TypeCharacters(richEdit, L"\t");
+  PressKey(richEdit, VK_RETURN);
+  EXPECT_TRUE(rich->IsEditing());
+  EXPECT_EQ(rich->GetText(), L"请输入\t\r\n");
+  ASSERT_TRUE(edit->BeginEdit());
+  Pump();
+  EXPECT_FALSE(rich->IsEditing());
+  EXPECT_EQ(rich->GetText(), L"请输入\t\r\n");
+  // Hiding the control being edited ends the edit.
+  edit->SetVisible(false);
+  EXPECT_FALSE(edit->IsEditing());
+}
+
+TEST(TextEntryControls, TextIsDrawnByTheKitExceptWhileEdited) {
+  OwnerWindow& owner = SharedOwner();
+  kitfixture::Built built(kitfixture::Window(520, 391, kControls));
+  ASSERT_TRUE(built.ok);
+  built.manager.Init(owner);
+  auto* rich = static_cast<kit::CRichEditUI*>(built.Find(L"rich"));
+  const core::PixelRect area{40, 185, 440, 245};
+  auto grey = [](std::uint32_t pixel) { return (pixel & 0xFFFFFF) != 0xFFFFFF; };
+  built.Render();
+  EXPECT_GT(kitfixture::CountWhere(built.surface, area, grey), 0);
+  ASSERT_TRUE(rich->BeginEdit());
+  built.Render();
+  EXPECT_EQ(kitfixture::CountWhere(built.surface, area, grey), 0);
+  rich->EndEdit();
+  Pump();
+  built.Render();
+  EXPECT_GT(kitfixture::CountWhere(built.surface, area, grey), 0);
+}
+
+TEST(TextEntryControls, ComboOpensAZeroHeightListAndSendsDropdown) {
+  OwnerWindow& owner = SharedOwner();
+  kitfixture::Built built(kitfixture::Window(520, 391, kControls));
+  ASSERT_TRUE(built.ok);
+  built.manager.Init(owner);
+  auto* combo = static_cast<kit::CComboUI*>(built.Find(L"com"));
+  ASSERT_NE(combo, nullptr);
+  Notes notes;
+  notes.combo = combo;
+  built.manager.AddNotifier(&notes);
+  combo->Activate();
+  ASSERT_EQ(notes.types, std::vector<std::wstring>{L"dropdown"});
+  EXPECT_TRUE(notes.listOpenAtNote[0]);
+  const RECT list = ScreenRect(combo->GetListWindow().GetHWND());
+  EXPECT_EQ(list.bottom - list.top, 0);
+  EXPECT_EQ(list.right - list.left, 366);
+  EXPECT_EQ(list.top, kOwnerAt.y + 344);
+  // A second activation replaces the list and sends again.
+  const HWND first = combo->GetListWindow().GetHWND();
+  combo->Activate();
+  EXPECT_EQ(notes.types.size(), 2u);
+  EXPECT_FALSE(::IsWindow(first));
+  combo->SetVisible(false);
+  EXPECT_FALSE(combo->GetListWindow().IsOpen());
 }
 
 }  // namespace
