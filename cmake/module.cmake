@@ -47,7 +47,8 @@ target_include_directories(vovavizo_kit PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(vovavizo_kit PRIVATE -Wall -Wextra -ffunction-sections -fdata-sections)
 # zlib is linked statically; xmllite.dll has no import library here and is loaded at run time.
 target_link_libraries(vovavizo_kit PUBLIC vovavizo_core
-  ${CMAKE_FIND_ROOT_PATH}/lib/libz.a windowscodecs msimg32 ole32 oleaut32 uuid user32 gdi32 shlwapi)
+  ${CMAKE_FIND_ROOT_PATH}/lib/libz.a windowscodecs msimg32 ole32 oleaut32 uuid comctl32 user32 gdi32
+  shlwapi)
 
 file(GLOB VOVAVIZO_MODULE_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/plugin/*.cpp ${CMAKE_SOURCE_DIR}/services/*.cpp

@@ -1,3 +1,4 @@
+// The combo: its faces, its list window's size, and activation opening the list.
 #include "kit/combo.h"
 
 #include <algorithm>
@@ -62,9 +63,26 @@ bool CComboUI::OnMouseUp(bool over) {
   return wasPushed && over && IsEnabled();
 }
 
+int CComboUI::ItemsHeight() const {
+  int height = 0;
+  for (const auto& item : Children()) {
+    if (item->IsVisible()) height += item->GetFixedHeight();
+  }
+  return height;
+}
+
 void CComboUI::Activate() {
   if (!IsEnabled() || !IsVisible() || GetManager() == nullptr) return;
+  list_.Dismiss();
+  if (const HWND window = GetManager()->GetPaintWindow()) {
+    list_.Open(window, GetPos(), DropBoxSizeFor(ItemsHeight()));
+  }
   GetManager()->SendNotify(this, kNotifyDropDown);
+}
+
+void CComboUI::SetVisible(bool visible) {
+  if (!visible) list_.Dismiss();
+  CContainerUI::SetVisible(visible);
 }
 
 void CComboUI::PaintStatusImage(DrawingSurface& surface) {
