@@ -36,6 +36,7 @@ class CButtonUI : public CLabelUI {
 
   // --- behaviour
   bool IsInteractive() const override { return true; }
+  bool IsKeyActivated() const override { return true; }
   void OnMouseEnter() override;
   void OnMouseLeave() override;
   void OnMouseDown() override;

@@ -96,6 +96,13 @@ class CControlUI {
   virtual bool OnMouseUp(bool over);
   // Does what the control does when clicked or when Space or Enter reach it with focus.
   virtual void Activate() {}
+  // Whether Tab stops at the control and it can hold the keyboard focus.
+  virtual bool IsFocusable() const { return IsInteractive(); }
+  // Whether Space and Enter activate the control while it has the focus.
+  virtual bool IsKeyActivated() const { return false; }
+  // The manager's focus came to the control or left it.
+  virtual void OnSetFocus() {}
+  virtual void OnKillFocus() {}
 
   // --- painting
   void Invalidate();

@@ -1,8 +1,11 @@
 #include "kit/paint_manager.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 #include "core/compositing.h"
+#include "kit/container.h"
 #include "kit/control.h"
 #include "kit/drawing_surface.h"
 #include "kit/skin_package.h"
@@ -56,8 +59,10 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
+  // A window that outlives its manager must not have its messages offered to it.
+  RemovePreTranslateFilter(this);
   // Controls reach back into the manager while they go; release them while it is whole.
-  hot_ = pushed_ = nullptr;
+  hot_ = pushed_ = focus_ = nullptr;
   root_.reset();
 }
 
@@ -80,7 +85,7 @@ const SkinPackage* CPaintManagerUI::GetPackage() const {
 // tree
 
 void CPaintManagerUI::AttachDialog(std::unique_ptr<CControlUI> root) {
-  hot_ = pushed_ = nullptr;
+  hot_ = pushed_ = focus_ = nullptr;
   root_ = std::move(root);
   if (root_) root_->SetManager(this, nullptr);
   needLayout_ = true;
@@ -114,6 +119,14 @@ void CPaintManagerUI::DoLayout() {
 
 // ---------------------------------------------------------------------------------------------
 // window
+
+void CPaintManagerUI::SetInitSize(SIZE size) {
+  initSize_ = size;
+  if (window_ != nullptr && size.cx > 0 && size.cy > 0) {
+    ::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
 
 bool CPaintManagerUI::IsInCaption(POINT point) const {
   return point.x >= caption_.left && point.x < clientSize_.cx - caption_.right &&
@@ -260,20 +273,34 @@ void CPaintManagerUI::OnPointerUp(POINT point) {
   CControlUI* released = pushed_;
   pushed_ = nullptr;
   if (released == nullptr) return;
-  if (released->OnMouseUp(hot_ == released)) released->Activate();
+  if (released->OnMouseUp(hot_ == released)) ActivateControl(released, ActivationSource::kMouse);
+}
+
+void CPaintManagerUI::CancelPointerPress() {
+  CControlUI* released = pushed_;
+  pushed_ = nullptr;
+  if (released != nullptr) released->OnMouseUp(false);
 }
 
 void CPaintManagerUI::ForgetControl(const CControlUI* control) {
   if (hot_ == control) hot_ = nullptr;
   if (pushed_ == control) pushed_ = nullptr;
+  if (focus_ == control) focus_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
 // render
 
 void CPaintManagerUI::Invalidate(const core::PixelRect& rect) {
-  dirty_ = core::Union(dirty_, core::Intersect(rect, core::PixelRect{0, 0, clientSize_.cx,
-                                                                     clientSize_.cy}));
+  const core::PixelRect clipped =
+      core::Intersect(rect, core::PixelRect{0, 0, clientSize_.cx, clientSize_.cy});
+  if (clipped.IsEmpty()) return;
+  dirty_ = core::Union(dirty_, clipped);
+  // The system gathers invalidations into one WM_PAINT, after the input already queued.
+  if (window_ != nullptr) {
+    const RECT area{clipped.left, clipped.top, clipped.right, clipped.bottom};
+    ::InvalidateRect(window_, &area, FALSE);
+  }
 }
 
 void CPaintManagerUI::Render(DrawingSurface& surface, const core::PixelRect& area) {
@@ -291,6 +318,295 @@ void CPaintManagerUI::Render(DrawingSurface& surface, const core::PixelRect& are
 
 std::uint32_t CPaintManagerUI::TextColourForDrawing(std::uint32_t argb) const {
   return transparent_ ? core::LayeredTextColour(argb) : argb;
+}
+
+// ---------------------------------------------------------------------------------------------
+// live window
+
+namespace {
+
+std::wstring& ResourcePathStore() {
+  static std::wstring path;
+  return path;
+}
+
+// Hidden or disabled anywhere up the tree: the control takes no input.
+bool IsUsable(const CControlUI* control) {
+  for (; control != nullptr; control = control->GetParent()) {
+    if (!control->IsVisible() || !control->IsEnabled()) return false;
+  }
+  return true;
+}
+
+void CollectFocusable(CControlUI* control, std::vector<CControlUI*>* found) {
+  if (control == nullptr || !control->IsVisible() || !control->IsEnabled()) return;
+  if (control->IsFocusable()) found->push_back(control);
+  if (CContainerUI* container = control->AsContainer()) {
+    for (int index = 0; index < container->GetCount(); ++index) {
+      CollectFocusable(container->GetItemAt(index), found);
+    }
+  }
+}
+
+class PaintScope {
+ public:
+  explicit PaintScope(HWND window) : window_(window) { ::BeginPaint(window_, &paint_); }
+  ~PaintScope() { ::EndPaint(window_, &paint_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC Dc() const { return paint_.hdc; }
+  core::PixelRect Area() const {
+    return core::PixelRect{paint_.rcPaint.left, paint_.rcPaint.top, paint_.rcPaint.right,
+                           paint_.rcPaint.bottom};
+  }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+};
+
+// Key-down repeats while a key is held: bit 30 of lParam.
+constexpr LPARAM kKeyWasDownBit = LPARAM{1} << 30;
+
+}  // namespace
+
+void CPaintManagerUI::SetInstance(HINSTANCE instance) { SetModuleInstance(instance); }
+
+HINSTANCE CPaintManagerUI::GetInstance() { return ModuleInstance(); }
+
+void CPaintManagerUI::SetResourcePath(std::wstring_view path) { ResourcePathStore() = path; }
+
+const std::wstring& CPaintManagerUI::GetResourcePath() { return ResourcePathStore(); }
+
+int CPaintManagerUI::MessageLoop() { return kit::MessageLoop(); }
+
+void CPaintManagerUI::Init(HWND window) {
+  if (window_ != nullptr && window_ != window) Detach();
+  window_ = window;
+  layered_ = false;
+  if (window_ == nullptr) return;
+  AddPreTranslateFilter(window_, this);
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  if (client.right > 0 && client.bottom > 0) SetClientSize(SIZE{client.right, client.bottom});
+}
+
+void CPaintManagerUI::Detach() {
+  RemovePreTranslateFilter(this);
+  window_ = nullptr;
+  layered_ = false;
+  trackingLeave_ = false;
+  hot_ = pushed_ = nullptr;
+}
+
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
+  if (filter == nullptr) return false;
+  IMessageFilterUI** free = nullptr;
+  for (IMessageFilterUI*& place : messageFilters_) {
+    if (place == filter) return true;
+    if (place == nullptr && free == nullptr) free = &place;
+  }
+  if (free == nullptr) return false;
+  *free = filter;
+  return true;
+}
+
+void CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
+  for (IMessageFilterUI*& place : messageFilters_) {
+    if (place == filter) place = nullptr;
+  }
+}
+
+bool CPaintManagerUI::PreTranslateMessage(const MSG& message) {
+  // A filter may remove itself or another one while it runs: walk a copy.
+  IMessageFilterUI* filters[kMaxMessageFilters];
+  std::copy(std::begin(messageFilters_), std::end(messageFilters_), std::begin(filters));
+  for (IMessageFilterUI* filter : filters) {
+    if (filter == nullptr) continue;
+    bool handled = false;
+    filter->MessageHandler(message.message, message.wParam, message.lParam, handled);
+    if (handled) return true;
+  }
+  return false;
+}
+
+bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
+                                     LRESULT& result) {
+  if (window_ == nullptr) return false;
+  result = 0;
+  switch (message) {
+    case WM_ERASEBKGND:
+      // Every pixel comes from the frame; erasing first would only flicker.
+      result = 1;
+      return true;
+    case WM_PAINT:
+      OnPaint();
+      return true;
+    case WM_SIZE: {
+      const SIZE size{LOWORD(lParam), HIWORD(lParam)};
+      if (wParam != SIZE_MINIMIZED && size.cx > 0 && size.cy > 0) SetClientSize(size);
+      return false;
+    }
+    case WM_MOUSEMOVE: {
+      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      TrackPointerLeave();
+      OnPointerMove(point);
+      return true;
+    }
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      // While a press holds the capture the pressed control stays as it is.
+      if (::GetCapture() != window_) OnPointerLeave();
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ::SetFocus(window_);
+      OnPointerDown(point);
+      SetFocus(pushed_ != nullptr && pushed_->IsFocusable() ? pushed_ : nullptr);
+      if (pushed_ != nullptr) ::SetCapture(window_);
+      return true;
+    }
+    case WM_LBUTTONUP: {
+      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const HWND window = window_;
+      // Released before the capture goes: losing the capture cancels a press.
+      OnPointerUp(point);
+      if (::GetCapture() == window) ::ReleaseCapture();
+      return true;
+    }
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lParam) != window_) CancelPointerPress();
+      return false;
+    case WM_KEYDOWN:
+      return OnKeyDown(static_cast<UINT>(wParam), (lParam & kKeyWasDownBit) != 0);
+    case WM_NCDESTROY:
+      Detach();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void CPaintManagerUI::TrackPointerLeave() {
+  if (trackingLeave_) return;
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = window_;
+  trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+}
+
+bool CPaintManagerUI::OnKeyDown(UINT key, bool repeated) {
+  switch (key) {
+    case VK_TAB:
+      SetNextTabControl((::GetKeyState(VK_SHIFT) & 0x8000) == 0);
+      return true;
+    case VK_SPACE:
+    case VK_RETURN:
+      // A held key repeats: one press is one activation.
+      if (repeated || focus_ == nullptr || !focus_->IsKeyActivated() || !IsUsable(focus_)) {
+        return false;
+      }
+      ActivateControl(focus_, ActivationSource::kKeyboard);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* control) {
+  if (control != nullptr &&
+      (control->GetManager() != this || !control->IsFocusable() || !IsUsable(control))) {
+    return;
+  }
+  if (control == focus_) return;
+  CControlUI* previous = focus_;
+  focus_ = control;
+  if (previous != nullptr) previous->OnKillFocus();
+  if (focus_ != nullptr && focus_ == control) focus_->OnSetFocus();
+}
+
+bool CPaintManagerUI::SetNextTabControl(bool forward) {
+  std::vector<CControlUI*> focusable;
+  CollectFocusable(root_.get(), &focusable);
+  if (focusable.empty()) return false;
+  const auto current = std::find(focusable.begin(), focusable.end(), focus_);
+  std::size_t next = 0;
+  if (current == focusable.end()) {
+    next = forward ? 0 : focusable.size() - 1;
+  } else {
+    const std::size_t at = static_cast<std::size_t>(current - focusable.begin());
+    next = forward ? (at + 1) % focusable.size() : (at + focusable.size() - 1) % focusable.size();
+  }
+  SetFocus(focusable[next]);
+  return true;
+}
+
+void CPaintManagerUI::ActivateControl(CControlUI* control, ActivationSource source) {
+  if (control == nullptr) return;
+  const ActivationSource outer = activationSource_;
+  activationSource_ = source;
+  control->Activate();
+  activationSource_ = outer;
+}
+
+void CPaintManagerUI::OnPaint() {
+  core::PixelRect area;
+  {
+    PaintScope paint(window_);
+    area = core::Union(dirty_, paint.Area());
+    if (!transparent_) {
+      Present(area);
+      // An opaque window shows the frame through its own device context.
+      if (frame_.Width() > 0) {
+        ::BitBlt(paint.Dc(), area.left, area.top, area.Width(), area.Height(), frame_.Dc(),
+                 area.left, area.top, SRCCOPY);
+      }
+      return;
+    }
+  }
+  Present(area);
+}
+
+void CPaintManagerUI::Present(const core::PixelRect& requested) {
+  const core::PixelRect whole{0, 0, clientSize_.cx, clientSize_.cy};
+  if (whole.IsEmpty()) return;
+  core::PixelRect area = core::Intersect(requested, whole);
+  if (frame_.Width() != clientSize_.cx || frame_.Height() != clientSize_.cy) {
+    if (!frame_.Create(clientSize_.cx, clientSize_.cy)) return;
+    area = whole;
+  }
+  if (transparent_ && !layered_) {
+    const LONG_PTR extended = ::GetWindowLongPtrW(window_, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(window_, GWL_EXSTYLE, extended | WS_EX_LAYERED);
+    layered_ = true;
+    // A layered window shows nothing until its first update, which must hold every pixel.
+    area = whole;
+  }
+  if (area.IsEmpty()) return;
+  Render(frame_, area);
+  if (transparent_) {
+    RECT placed{};
+    ::GetWindowRect(window_, &placed);
+    POINT destination{placed.left, placed.top};
+    SIZE size{clientSize_.cx, clientSize_.cy};
+    POINT source{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const RECT changed{area.left, area.top, area.right, area.bottom};
+    UPDATELAYEREDWINDOWINFO update{};
+    update.cbSize = sizeof update;
+    update.pptDst = &destination;
+    update.psize = &size;
+    update.hdcSrc = frame_.Dc();
+    update.pptSrc = &source;
+    update.pblend = &blend;
+    update.dwFlags = ULW_ALPHA;
+    update.prcDirty = &changed;
+    ::UpdateLayeredWindowIndirect(window_, &update);
+  }
+  ++frameCount_;
+  lastFrameArea_ = area;
 }
 
 }  // namespace kit

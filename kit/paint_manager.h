@@ -9,11 +9,12 @@
 //      notify      receivers of control notifications
 //      pointer     mouse input routed to controls (hot, pushed, activation)
 //      render      a frame into a 32-bit premultiplied bitmap, clipped to a repaint area
+//      live        the window it manages: pre-translate filters, the message loop, painting
+//                  and the layered update, mouse and keys routed to controls, keyboard focus
 //
 // A manager works without a window: a test or the skin viewer builds a layout into one, lays it
-// out at the window size and renders frames into bitmaps. The live window (attaching an HWND,
-// its message handling, the layered update and the message loop) is added by the window side
-// of the kit in its own file and only uses the operations below.
+// out at the window size and renders frames into bitmaps. Attached to a window (Init), it also
+// handles the window's messages that the window leaves to it (MessageHandler).
 #pragma once
 
 #include <windows.h>
@@ -28,13 +29,14 @@
 #include <vector>
 
 #include "core/placement.h"
+#include "kit/drawing_surface.h"
 #include "kit/picture.h"
 #include "kit/ui_types.h"
+#include "kit/window_wnd.h"
 
 namespace kit {
 
 class CControlUI;
-class DrawingSurface;
 class SkinPackage;
 
 class FontHandle {
@@ -62,12 +64,18 @@ struct FontRequest {
   bool italic = false;
 };
 
-class CPaintManagerUI {
+// How the activation under way was asked for, for controls that act differently (a text field
+// opened by a click places its caret at the pointer).
+enum class ActivationSource { kCode, kMouse, kKeyboard };
+
+class CPaintManagerUI : public IPreTranslateFilter {
  public:
   // Far more than any layout declares; a layout with more fonts gets the default for the rest.
   static constexpr std::size_t kMaxFonts = 64;
   // The kit's default text colour: opaque black.
   static constexpr std::uint32_t kDefaultTextColour = 0xFF000000u;
+  // Windows one manager lets look at its messages first: its own window and a pop-up or two.
+  static constexpr std::size_t kMaxMessageFilters = 8;
 
   CPaintManagerUI();
   ~CPaintManagerUI();
@@ -102,7 +110,8 @@ class CPaintManagerUI {
   void DoLayout();
 
   // --- window
-  void SetInitSize(SIZE size) { initSize_ = size; }
+  // With a window attached, the window takes that size at once.
+  void SetInitSize(SIZE size);
   SIZE GetInitSize() const { return initSize_; }
   void SetCaptionRect(const core::PixelRect& caption) { caption_ = caption; }
   // As written: l, t, r, b with r measured from the right edge.
@@ -146,7 +155,9 @@ class CPaintManagerUI {
   void OnPointerUp(POINT point);
   CControlUI* GetHotControl() const { return hot_; }
   CControlUI* GetPushedControl() const { return pushed_; }
-  // A control being released or hidden must not stay the hot or pushed one.
+  // The pushed control is let go without activation (capture lost, window disabled).
+  void CancelPointerPress();
+  // A control being released or hidden must not stay the hot, pushed or focused one.
   void ForgetControl(const CControlUI* control);
 
   // --- render
@@ -160,9 +171,51 @@ class CPaintManagerUI {
   // Text colour as drawn: in a transparent window pure black would be taken for empty space.
   std::uint32_t TextColourForDrawing(std::uint32_t argb) const;
 
-  // --- live window: the window side adds attaching an HWND, its message handling (painting
-  // through Render and GetDirtyRect, the pointer and keys routed to the operations above), the
-  // layered update, the pre-translate filters and MessageLoop here.
+  // --- live window
+  // The module the kit registers classes and reads resources with (kit::SetModuleInstance).
+  static void SetInstance(HINSTANCE instance);
+  static HINSTANCE GetInstance();
+  // The folder layouts and packages of resource types 1 and 2 are read from, with a trailing
+  // backslash.
+  static void SetResourcePath(std::wstring_view path);
+  static const std::wstring& GetResourcePath();
+  // Runs the thread's messages, each offered first to the pre-translate filters of its window,
+  // until the quit message; answers its exit code.
+  static int MessageLoop();
+
+  // Manages `window` from now on and watches its messages (and those of its child windows)
+  // before they are translated. The window's own messages reach MessageHandler.
+  void Init(HWND window);
+  // The managed window; null when none is attached (before Init, after the window is gone).
+  HWND GetPaintWindow() const { return window_; }
+  // Handles a message of the managed window that the window left unhandled: painting, size,
+  // mouse, keys, focus. True, with `result`, when it used the message up.
+  bool MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+  // Receivers of every message to the window or its child windows before translation, in the
+  // order added; one setting `handled` uses the message up. False when all places are taken.
+  bool AddPreMessageFilter(IMessageFilterUI* filter);
+  void RemovePreMessageFilter(IMessageFilterUI* filter);
+  bool PreTranslateMessage(const MSG& message) override;
+
+  // --- keyboard focus: none when a window opens; Tab and Shift+Tab move it among the visible,
+  // enabled, focusable controls in layout order; Space and Enter activate a focused button
+  CControlUI* GetFocus() const { return focus_; }
+  // Null takes the focus from every control. A control that cannot take it is refused.
+  void SetFocus(CControlUI* control);
+  // Moves the focus to the next (or previous) focusable control, wrapping; false when none.
+  bool SetNextTabControl(bool forward = true);
+  // Valid while a control is being activated (inside Activate and the "click" it sends).
+  ActivationSource GetActivationSource() const { return activationSource_; }
+  // Activates a control as Space or Enter, or a mouse release over it, would.
+  void ActivateControl(CControlUI* control, ActivationSource source);
+
+  // --- frames of the live window
+  // The kept bitmap the window is presented from; null before the first paint.
+  DrawingSurface* GetFrameSurface() { return frame_.Width() > 0 ? &frame_ : nullptr; }
+  // Frames presented so far and the area redrawn for the last one.
+  std::uint64_t GetFrameCount() const { return frameCount_; }
+  const core::PixelRect& GetLastFrameArea() const { return lastFrameArea_; }
 
  private:
   struct FontEntry {
@@ -191,6 +244,23 @@ class CPaintManagerUI {
   CControlUI* hot_ = nullptr;
   CControlUI* pushed_ = nullptr;
   POINT lastPointer_{};
+
+  // --- live window
+  void Detach();
+  void OnPaint();
+  void Present(const core::PixelRect& area);
+  void TrackPointerLeave();
+  bool OnKeyDown(UINT key, bool repeated);
+
+  HWND window_ = nullptr;
+  bool layered_ = false;
+  bool trackingLeave_ = false;
+  DrawingSurface frame_;
+  std::uint64_t frameCount_ = 0;
+  core::PixelRect lastFrameArea_;
+  IMessageFilterUI* messageFilters_[kMaxMessageFilters] = {};
+  CControlUI* focus_ = nullptr;
+  ActivationSource activationSource_ = ActivationSource::kCode;
 };
 
 }  // namespace kit
