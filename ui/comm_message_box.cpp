@@ -4,7 +4,10 @@
 //  - the click table
 #include "ui/comm_message_box.h"
 
+#include <iterator>
+
 #include "kit/control.h"
+#include "kit/skin_package.h"
 
 namespace ui {
 
@@ -26,13 +29,20 @@ void RequestQuit() { ::PostQuitMessage(0); }
 
 LPCWSTR CCommMessageBox::GetWindowClassName() const { return kClassName; }
 
-std::wstring CCommMessageBox::GetSkinFolder() { return std::wstring(); }
+std::wstring CCommMessageBox::GetSkinFolder() const { return std::wstring(); }
 
-std::wstring CCommMessageBox::GetSkinFile() { return kLayout; }
+std::wstring CCommMessageBox::GetSkinFile() const { return kLayout; }
 
-kit::UILIB_RESOURCETYPE CCommMessageBox::GetResourceType() const { return kit::UILIB_ZIPRESOURCE; }
+kit::ResourceType CCommMessageBox::GetResourceType() const { return kit::ResourceType::kZipResource; }
 
 LPCWSTR CCommMessageBox::GetResourceID() const { return MAKEINTRESOURCEW(kit::kSkinResourceId); }
+
+const kit::NotifyMap* CCommMessageBox::GetMessageMap() const {
+  static constexpr kit::NotifyMapEntry kEntries[] = {
+      {kit::kNotifyClick, L"", &kit::NotifyThunk<CCommMessageBox, &CCommMessageBox::OnClick>}};
+  static const kit::NotifyMap kMap{WindowImplBase::BaseMessageMap(), kEntries, std::size(kEntries)};
+  return &kMap;
+}
 
 // ---- the button forms -----------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "kit/window_impl_base.h"
 
 namespace ui {
@@ -19,8 +21,8 @@ inline constexpr UINT kMessageBoxEscape = 1;
 inline constexpr UINT kMessageBoxClosed = 2;
 
 // Calling order: construct, Create over the owner, CenterWindow, SetButtonMode, m_bOkQuits (mode
-// 0), the text on "lbTipInfo", ShowModal, then make sure the window is gone before release
-// (after a quit request it still exists).
+// 0), the text on "lbTipInfo" (GetPaintManager().FindControl), ShowModal, then make sure the
+// window is gone before release (after a quit request it still exists).
 class CCommMessageBox : public kit::WindowImplBase {
  public:
   // Makes "btnOnlyOk" visible exactly when the mode is not 0, "btnOk" and "btnCancel" exactly
@@ -33,13 +35,16 @@ class CCommMessageBox : public kit::WindowImplBase {
   // Mode 0 only: 确认 asks to quit and 取消 closes, the form of a quit confirmation.
   bool m_bOkQuits = false;
 
+  void OnClick(kit::TNotifyUI& msg) override;
+  // "click" from any control goes to OnClick.
+  const kit::NotifyMap* GetMessageMap() const override;
+
  protected:
   LPCWSTR GetWindowClassName() const override;
-  std::wstring GetSkinFolder() override;
-  std::wstring GetSkinFile() override;
-  kit::UILIB_RESOURCETYPE GetResourceType() const override;
+  std::wstring GetSkinFolder() const override;
+  std::wstring GetSkinFile() const override;
+  kit::ResourceType GetResourceType() const override;
   LPCWSTR GetResourceID() const override;
-  void OnClick(kit::TNotifyUI& msg) override;
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "kit/control.h"
 #include "kit/window_wnd.h"
 #include "plugin/frame.h"
 #include "tests/layout_window.h"
@@ -31,7 +32,7 @@ UINT RunBox(HWND owner, int mode, bool okQuits, const wchar_t* text) {
   box.CenterWindow();
   box.SetButtonMode(mode);
   if (mode == ui::kButtonModeOkCancel) box.m_bOkQuits = okQuits;
-  if (kit::CControlUI* info = box.FindControl(L"lbTipInfo")) info->SetText(text);
+  if (kit::CControlUI* info = box.GetPaintManager().FindControl(L"lbTipInfo")) info->SetText(text);
   const UINT result = box.ShowModal();
   // After a quit request the window still exists; it must go before the object does.
   if (::IsWindow(box.GetHWND())) ::DestroyWindow(box.GetHWND());
