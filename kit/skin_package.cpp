@@ -126,9 +126,10 @@ bool SkinPackage::Read(std::wstring_view name, std::vector<unsigned char>* bytes
   return true;
 }
 
-bool LoadSkinPackageResource(HINSTANCE module, std::vector<unsigned char>* archive) {
+bool LoadSkinPackageResource(HINSTANCE module, std::vector<unsigned char>* archive, LPCWSTR name) {
   archive->clear();
-  HRSRC resource = ::FindResourceExW(module, kSkinResourceType, MAKEINTRESOURCEW(kSkinResourceId), kSkinResourceLanguage);
+  if (name == nullptr) return false;
+  HRSRC resource = ::FindResourceExW(module, kSkinResourceType, name, kSkinResourceLanguage);
   if (resource == nullptr) return false;
   const DWORD size = ::SizeofResource(module, resource);
   HGLOBAL loaded = ::LoadResource(module, resource);

@@ -44,9 +44,11 @@ constexpr wchar_t kSkinResourceType[] = L"ZIPRES";
 constexpr WORD kSkinResourceId = 105;
 constexpr WORD kSkinResourceLanguage = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);  // 2052
 
-// The module's own package: resource type "ZIPRES" (a string type), name 105, language 2052.
-// False, with `archive` emptied, when the resource is missing, cannot be loaded or is empty.
-bool LoadSkinPackageResource(HINSTANCE module, std::vector<unsigned char>* archive);
+// The module's own package: resource type "ZIPRES" (a string type), name 105 unless another is
+// given, language 2052. False, with `archive` emptied, when the resource is missing, cannot be
+// loaded or is empty.
+bool LoadSkinPackageResource(HINSTANCE module, std::vector<unsigned char>* archive,
+                             LPCWSTR name = MAKEINTRESOURCEW(kSkinResourceId));
 
 // Gives the kit its package. The first archive that opens is kept until the module is unloaded
 // and every later hand-over is ignored, so all windows read the first window's copy. True when

@@ -11,8 +11,8 @@
 //   const kit::NotifyMap* GetMessageMap() const override {
 //     static constexpr kit::NotifyMapEntry kEntries[] = {
 //         {kit::kNotifyClick, L"", &kit::NotifyThunk<MyWindow, &MyWindow::OnClick>}};
-//     static constexpr kit::NotifyMap kMap{WindowImplBase::BaseMessageMap(), kEntries,
-//                                          std::size(kEntries)};
+//     static const kit::NotifyMap kMap{WindowImplBase::BaseMessageMap(), kEntries,
+//                                      std::size(kEntries)};
 //     return &kMap;
 //   }
 #pragma once

@@ -1,9 +1,10 @@
 // Exports that do nothing but frame and stack work: Init, the four native stack primitives,
-// SetRTL and OutPutMyString; and the module's entry point.
+// SetRTL and OutPutMyString; and the module's entry point, which hands the module to the kit.
 #include <windows.h>
 
 #include <cwchar>
 
+#include "kit/paint_manager.h"
 #include "plugin/frame.h"
 
 namespace {
@@ -17,8 +18,11 @@ constexpr std::size_t kDebugLineCapacity = 260;
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
   g_hInstance = instance;
+  // The kit registers the window classes and finds the skin package through this module, not
+  // through the installer's image.
+  if (reason == DLL_PROCESS_ATTACH) kit::CPaintManagerUI::SetInstance(instance);
   return TRUE;
 }
 
