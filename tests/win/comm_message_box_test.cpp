@@ -27,8 +27,9 @@ constexpr POINT kCloseCentre = {325 + 11, 2 + 11};
 // is ended by destroying the box, which the test reports.
 constexpr UINT kDriveDelayMs = 150;
 constexpr UINT kRunDeadlineMs = 5000;
-// A quit message of the caller's loop that must not arrive.
+// Ends the caller's loop when no quit message was passed on to it.
 constexpr int kLostQuitCode = 77;
+constexpr UINT kCallerLoopWaitMs = 300;
 
 LPARAM PointParam(POINT point) { return MAKELPARAM(point.x, point.y); }
 
@@ -181,15 +182,17 @@ RunResult RunBox(HWND owner, int mode, bool okQuits, const std::vector<Input>& i
 
     Driver driver{run.trace.window, owner, inputs, &run.trace, &box.GetPaintManager()};
     g_driver = &driver;
-    ::SetTimer(nullptr, 0, kDriveDelayMs, DriveTimer);
-    ::SetTimer(nullptr, 0, kRunDeadlineMs, DeadlineTimer);
+    const UINT_PTR drive = ::SetTimer(nullptr, 0, kDriveDelayMs, DriveTimer);
+    const UINT_PTR deadline = ::SetTimer(nullptr, 0, kRunDeadlineMs, DeadlineTimer);
     run.result = box.ShowModal();
     run.windowAfterRun = ::IsWindow(run.trace.window) != FALSE;
 
     // The caller's loop: a passed-on quit message ends it at once, else a lost-quit timer does.
-    ::SetTimer(nullptr, 0, 300, LostQuitTimer);
+    const UINT_PTR lostQuit = ::SetTimer(nullptr, 0, kCallerLoopWaitMs, LostQuitTimer);
     run.callerLoopCode = kit::CPaintManagerUI::MessageLoop();
     run.quitPassedOn = run.callerLoopCode != kLostQuitCode;
+    // No timer of this run may reach the next one.
+    for (UINT_PTR timer : {drive, deadline, lostQuit}) ::KillTimer(nullptr, timer);
     g_driver = nullptr;
     if (::IsWindow(run.trace.window)) ::DestroyWindow(run.trace.window);
   }
