@@ -49,18 +49,28 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def find_box(seen):
-    """A visible X window of the box's size that was not there before."""
-    deadline = time.monotonic() + BOX_WAIT_S
-    while time.monotonic() < deadline:
-        for window in xdotool("search", "--onlyvisible", "--name", "").split():
-            if window in seen:
-                continue
+def boxes_on_screen(seen):
+    found = []
+    for window in xdotool("search", "--onlyvisible", "--name", "").split():
+        if window not in seen:
             place = geometry(window)
             if place and place[2:] == BOX_SIZE:
-                # Mapped at ShowWindow; give the first layered update and the modal loop a moment.
-                time.sleep(0.5)
-                return window
+                found.append(window)
+    return found
+
+
+def find_box(seen):
+    """A visible X window of the box's size that was not there before.
+
+    Wine makes the X window anew when the box turns layered at its first paint, so the window
+    is looked for again once the box has had a moment to settle."""
+    deadline = time.monotonic() + BOX_WAIT_S
+    while time.monotonic() < deadline:
+        if boxes_on_screen(seen):
+            time.sleep(0.5)
+            settled = boxes_on_screen(seen)
+            if settled:
+                return settled[-1]
         time.sleep(0.1)
     return None
 
