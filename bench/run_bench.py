@@ -3,11 +3,18 @@
 
   export cost: VoVavizo::CompareVersion against ${VersionCompare} (WordFunc.nsh), same inputs
   skin cost: the install window's first frame against raw inflate + PNG decode
+  first window: a stock Modern UI 2 installer from launch to its visible first page, the bare
+    process start, and our install window's layout from Create to its first layered update,
+    a full repaint and a progress-bar-only repaint
   module size: VoVavizo.dll on disk
 Further benchmarks register themselves in BENCHES.
 """
+import os
 import pathlib
+import statistics
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tools"))
 import nsisharness  # noqa: E402
@@ -55,16 +62,101 @@ def skin_cost():
     print(output.strip())
 
 
+# Launches of each program for the window figures; the first of each is a warm-up and not counted.
+WINDOW_LAUNCHES = 6
+MUI2_TITLE = "Mui2Bench Setup"
+BENCH_WINDOW_TITLE = "vovavizo-bench-window"
+
+
+def _visible(title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                           capture_output=True, text=True, timeout=10)
+    return bool(found.stdout.split())
+
+
+def _launch_until_visible(program, args, title, log, timeout=30):
+    """Seconds from starting the program until a visible window of that title is on the X screen.
+
+    The program is ended (its process group, which this function started) once it was seen."""
+    env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
+    with open(log, "wb") as out:
+        start = time.monotonic()
+        proc = subprocess.Popen(["wine", str(program), *args], env=env, stdout=out, stderr=out,
+                                stdin=subprocess.DEVNULL, start_new_session=True)
+        try:
+            while not _visible(title):
+                if time.monotonic() - start > timeout or proc.poll() is not None:
+                    raise SystemExit(f"{program} showed no window titled {title!r}; log: {log}")
+            return time.monotonic() - start
+        finally:
+            if proc.poll() is None:
+                os.killpg(proc.pid, 9)
+            proc.wait()
+
+
+def _bare_start(program, log):
+    env = wineharness.base_env()
+    with open(log, "wb") as out:
+        start = time.monotonic()
+        code = subprocess.run(["wine", str(program), "--bare"], env=env, stdout=out, stderr=out,
+                              stdin=subprocess.DEVNULL, timeout=60).returncode
+        took = time.monotonic() - start
+    if code != 0:
+        raise SystemExit(f"{program} --bare failed with {code}; log: {log}")
+    return took
+
+
+def _median_after_warmup(measure):
+    return statistics.median([measure() for _ in range(WINDOW_LAUNCHES)][1:])
+
+
+def first_window():
+    """Our install window's first frame against the stock Modern UI 2 first page, same Wine."""
+    folder = nsisharness.fresh_folder("bench-first-window")
+    mui2 = nsisharness.build(HERE / "mui2_first_page.nsi", folder / "mui2.exe")
+    window = wineharness.BUILD / "bench_window.exe"
+    log = folder / "launch.log"
+    mui2_seconds = _median_after_warmup(lambda: _launch_until_visible(mui2, [], MUI2_TITLE, log))
+    bare_seconds = _median_after_warmup(lambda: _bare_start(window, log))
+    ours_seconds = _median_after_warmup(
+        lambda: _launch_until_visible(window, ["--hold"], BENCH_WINDOW_TITLE, log))
+    code, output = wineharness.run(window, timeout=120, log=folder / "in-process.log")
+    if code != 0:
+        raise SystemExit(f"bench_window failed:\n{output}")
+    figures = {}
+    for line in output.splitlines():
+        key, _, value = line.partition(" ")
+        if value:
+            figures[key] = float(value)
+    create_ms = figures["create_to_first_present_ms"]
+    full_ms = figures["full_repaint_ms"]
+    progress_ms = figures["progress_repaint_ms"]
+    print(f"stock MUI2 installer, launch to visible first page  {mui2_seconds * 1e3:8.1f} ms")
+    print(f"bare process start under Wine                       {bare_seconds * 1e3:8.1f} ms")
+    print(f"bench window (install layout), launch to visible    {ours_seconds * 1e3:8.1f} ms")
+    print(f"install layout, Create to first UpdateLayeredWindow {create_ms:8.2f} ms")
+    print(f"full repaint of the install window                  {full_ms:8.3f} ms")
+    print(f"progress-bar-only repaint                           {progress_ms:8.3f} ms")
+    print(f"ratio MUI2 first page / our Create-to-present       {mui2_seconds * 1e3 / create_ms:8.1f} x")
+    print(f"ratio MUI2 less bare start / our Create-to-present  "
+          f"{(mui2_seconds - bare_seconds) * 1e3 / create_ms:8.1f} x")
+    print(f"ratio MUI2 launch / our launch, both to visible     {mui2_seconds / ours_seconds:8.2f} x")
+    print(f"ratio full / progress-only repaint                  {full_ms / progress_ms:8.1f} x")
+    print(f"  (medians of {WINDOW_LAUNCHES - 1} launches after a warm-up; repaints averaged "
+          f"over {int(figures.get('repaint_rounds', 0))} rounds)")
+
+
 def module_size():
     dll = wineharness.BUILD / "VoVavizo.dll"
     print(f"VoVavizo.dll               {dll.stat().st_size / 1024:8.1f} KiB")
 
 
-BENCHES = [export_cost, in_process_cost, skin_cost, module_size]
+BENCHES = [export_cost, in_process_cost, skin_cost, first_window, module_size]
 
 
 def main():
-    with wineharness.session(need_display=False):
+    # The window figures need a display; the others do not mind one.
+    with wineharness.session():
         for bench in BENCHES:
             bench()
     return 0

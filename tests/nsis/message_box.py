@@ -1,0 +1,185 @@
+"""Drives the module's message box with real X input (xdotool) through the real engine.
+
+The installer (message_box.nsi) opens boxes through the test-only probe plug-in over its own
+window; this hook finds each box on the X screen by its size, acts on it as a user would and
+judges the results the installer wrote and whether the installer's own loop ended.
+"""
+import contextlib
+import os
+import subprocess
+import time
+
+import wineharness
+
+BOX_SIZE = (353, 180)
+# Points in the box, relative to its top-left corner (its layout places every control so).
+TITLE_POINT = (200, 15)            # the 31-pixel title strip, over no control
+CLOSE_POINT = (336, 13)            # btnClose, 325,2 23x23, inside the title strip
+OK_POINT = (200, 144)              # btnOk, 158,126 84x36
+RIGHT_BUTTON_POINT = (296, 144)    # btnCancel, and btnOnlyOk in the one-button form
+EMPTY_POINT = (40, 140)            # background below the icon
+DRAG = (60, 40)
+BOX_WAIT_S = 20
+LOOP_END_S = 10
+STAY_S = 2
+
+# run name: [(what to do with each box in turn, its expected result)], whether the installer's
+# loop ends by itself afterwards (a quit request is passed on to it).
+RUNS = {
+    "sequence": ([("drag, press close, ok", "2"), ("right", "2"), ("right", "2"),
+                  ("escape", "1"), ("right", "0")], True),
+    "okquits": ([("ok", "0")], True),
+    "close": ([("close", "0")], True),
+    "closeonly": ([("close", "2")], False),
+}
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                          timeout=20).stdout
+
+
+def geometry(window):
+    values = {}
+    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
+        key, _, value = line.partition("=")
+        values[key] = value
+    if "X" not in values:
+        return None
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def boxes_on_screen(seen):
+    found = []
+    for window in xdotool("search", "--onlyvisible", "--name", "").split():
+        if window not in seen:
+            place = geometry(window)
+            if place and place[2:] == BOX_SIZE:
+                found.append(window)
+    return found
+
+
+def find_box(seen):
+    """A visible X window of the box's size that was not there before.
+
+    Wine makes the X window anew when the box turns layered at its first paint, so the window
+    is looked for again once the box has had a moment to settle."""
+    deadline = time.monotonic() + BOX_WAIT_S
+    while time.monotonic() < deadline:
+        if boxes_on_screen(seen):
+            time.sleep(0.5)
+            settled = boxes_on_screen(seen)
+            if settled:
+                return settled[-1]
+        time.sleep(0.1)
+    return None
+
+
+def press_move_release(start, delta):
+    x, y = start
+    xdotool("mousemove", x, y)
+    time.sleep(0.2)
+    xdotool("mousedown", 1)
+    time.sleep(0.2)
+    steps = 6
+    for step in range(1, steps + 1):
+        xdotool("mousemove", x + delta[0] * step // steps, y + delta[1] * step // steps)
+        time.sleep(0.05)
+    time.sleep(0.2)
+    xdotool("mouseup", 1)
+    time.sleep(0.4)
+
+
+def click(point):
+    xdotool("mousemove", *point)
+    time.sleep(0.2)
+    xdotool("click", 1)
+
+
+def at(place, point):
+    return place[0] + point[0], place[1] + point[1]
+
+
+def act(case, label, window, action):
+    place = geometry(window)
+    if action.startswith("drag"):
+        press_move_release(at(place, TITLE_POINT), DRAG)
+        moved = geometry(window)
+        if moved is None or (moved[0] - place[0], moved[1] - place[1]) != DRAG:
+            case.fail(f"{label}: a drag by the title strip moved the box from {place[:2]} to "
+                      f"{moved and moved[:2]}, want a move by {DRAG}")
+        place = moved or place
+        press_move_release(at(place, CLOSE_POINT), DRAG)
+        after = geometry(window)
+        if after is None:
+            case.fail(f"{label}: a press on the close button released elsewhere ended the box")
+            return
+        if after[:2] != place[:2]:
+            case.fail(f"{label}: a press on the close button dragged the box from {place[:2]} "
+                      f"to {after[:2]}")
+        click(at(after, OK_POINT))
+    elif action == "ok":
+        click(at(place, OK_POINT))
+    elif action == "right":
+        click(at(place, RIGHT_BUTTON_POINT))
+    elif action == "close":
+        click(at(place, CLOSE_POINT))
+    elif action == "escape":
+        # Keys go to the window under the pointer: a click on an empty spot first.
+        click(at(place, EMPTY_POINT))
+        time.sleep(0.3)
+        xdotool("key", "Escape")
+
+
+def ended(proc, seconds):
+    try:
+        proc.wait(timeout=seconds)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
+def run_installer(case, name, boxes, loop_ends):
+    results = case.folder / "results.txt"
+    if results.exists():
+        results.unlink()
+    env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
+    seen = set(xdotool("search", "--onlyvisible", "--name", "").split())
+    with open(case.folder / f"{name}.log", "wb") as out:
+        proc = subprocess.Popen(["wine", str(case.exe), f"/run={name}"], env=env, stdout=out,
+                                stderr=out, stdin=subprocess.DEVNULL, start_new_session=True,
+                                cwd=str(case.folder))
+    try:
+        for index, (action, _) in enumerate(boxes, start=1):
+            label = f"{name} box {index} ({action})"
+            window = find_box(seen)
+            if window is None:
+                case.fail(f"{label}: no message box appeared")
+                return
+            seen.add(window)
+            act(case, label, window, action)
+        if loop_ends:
+            if not ended(proc, LOOP_END_S):
+                case.fail(f"{name}: the quit request did not end the installer's own loop")
+        elif ended(proc, STAY_S):
+            case.fail(f"{name}: the installer ended although its box only closed")
+    finally:
+        if proc.poll() is None:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(proc.pid, 9)
+            proc.wait()
+    lines = results.read_bytes().decode("utf-16").splitlines() if results.exists() else []
+    for index, (action, want) in enumerate(boxes, start=1):
+        got = next((line.split()[2] for line in lines
+                    if line.startswith(f"result {index} ")), "<none>")
+        if got != want:
+            case.fail(f"{name} box {index} ({action}): result {got}, want {want}")
+    if "done" not in lines:
+        case.fail(f"{name}: the installer did not reach the end of its boxes")
+    case.passed_checks = getattr(case, "passed_checks", 0) + len(boxes)
+
+
+def run(case):
+    case.build()
+    for name, (boxes, loop_ends) in RUNS.items():
+        run_installer(case, name, boxes, loop_ends)
