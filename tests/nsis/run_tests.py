@@ -61,9 +61,9 @@ def run_case(name):
     hook = HERE / f"{name}.py"
     try:
         if hook.exists():
-            spec = importlib.util.spec_from_file_location(f"nsis_{name}", hook)
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            hook_source = importlib.util.spec_from_file_location(f"nsis_{name}", hook)
+            module = importlib.util.module_from_spec(hook_source)
+            hook_source.loader.exec_module(module)
             module.run(case)
         else:
             case.build()
