@@ -67,8 +67,10 @@ class RedirectionOff {
   PVOID saved_ = nullptr;  // the "redirection on" state, should switching off fail
 };
 
-void GetSystemFolder(wchar_t (&out)[kSystemFolderCapacity], int folderId) {
-  ::SHGetSpecialFolderPathW(nullptr, out, folderId, TRUE);
+// False when the shell gives no folder: composed on an empty folder, the file names would name
+// files at the root of the current drive.
+bool GetSystemFolder(wchar_t (&out)[kSystemFolderCapacity], int folderId) {
+  return ::SHGetSpecialFolderPathW(nullptr, out, folderId, TRUE) != FALSE && out[0] != L'\0';
 }
 
 }  // namespace
@@ -79,7 +81,7 @@ PLUGIN_EXPORT(MoveFileToSystemx64) {
   // The folder is asked for before redirection goes off: the shell may load libraries on the
   // way, and with redirection off it would look for them among the 64-bit ones.
   wchar_t systemFolder[kSystemFolderCapacity] = {};
-  GetSystemFolder(systemFolder, CSIDL_SYSTEM);
+  if (!GetSystemFolder(systemFolder, CSIDL_SYSTEM)) return;
   RedirectionOff redirectionOff;
   for (const wchar_t* name : kPlacedFileNames) {
     wchar_t target[kSystemFileCapacity] = {};
@@ -95,7 +97,7 @@ PLUGIN_EXPORT(MoveFileToSystemx64) {
 
 PLUGIN_EXPORT(DeleteFileFromSystemx64) {
   wchar_t systemFolder[kSystemFolderCapacity] = {};
-  GetSystemFolder(systemFolder, CSIDL_SYSTEM);
+  if (!GetSystemFolder(systemFolder, CSIDL_SYSTEM)) return;
   RedirectionOff redirectionOff;
   wchar_t imePath[kSystemFileCapacity] = {};
   if (!core::ComposePath(imePath, kSystemFileCapacity, {systemFolder, L"\\", kImeFileName})) return;
@@ -106,12 +108,12 @@ PLUGIN_EXPORT(DeleteFileFromSystemx64) {
 
 PLUGIN_EXPORT(GetSytemDir) {
   wchar_t folder[kSystemFolderCapacity] = {};
-  GetSystemFolder(folder, CSIDL_SYSTEM);
+  if (!GetSystemFolder(folder, CSIDL_SYSTEM)) folder[0] = L'\0';
   pushstring(folder);
 }
 
 PLUGIN_EXPORT(GetSytemX86Dir) {
   wchar_t folder[kSystemFolderCapacity] = {};
-  GetSystemFolder(folder, CSIDL_SYSTEMX86);
+  if (!GetSystemFolder(folder, CSIDL_SYSTEMX86)) folder[0] = L'\0';
   pushstring(folder);
 }

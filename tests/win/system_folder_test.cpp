@@ -2,6 +2,7 @@
 //  - placing moves an existing file aside to its temporary name and registers it
 //  - redirection is back on for the calling thread afterwards
 //  - removal, the two folder queries, an over-long source folder
+//  - a system folder the shell cannot give: nothing at the root of the current drive is touched
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
 #include "tests/win/pending_renames.h"
 
@@ -212,6 +214,58 @@ TEST_F(SystemFolderTest, FolderQueriesPushTheTwoSystemFolders) {
   EXPECT_EQ(Lower(pushed[1]), Lower(SystemFolder()));
   EXPECT_EQ(pushed[2], L"sentinel");
   EXPECT_TRUE(RedirectionIsOn());
+}
+
+// Points the module's import of the shell's folder lookup at a failing one for the object's life.
+class FailingFolderLookup {
+ public:
+  explicit FailingFolderLookup(HMODULE module)
+      : slot_(FindImportSlot(module, "shell32.dll", "SHGetSpecialFolderPathW")) {
+    if (slot_ != nullptr) {
+      original_ = *slot_;
+      WriteSlot(slot_, reinterpret_cast<void*>(&Fail));
+    }
+  }
+  ~FailingFolderLookup() {
+    if (slot_ != nullptr) WriteSlot(slot_, original_);
+  }
+  FailingFolderLookup(const FailingFolderLookup&) = delete;
+  FailingFolderLookup& operator=(const FailingFolderLookup&) = delete;
+  bool Hooked() const { return slot_ != nullptr; }
+
+ private:
+  static BOOL WINAPI Fail(HWND, LPWSTR, int, BOOL) { return FALSE; }
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
+
+TEST_F(SystemFolderTest, WithoutASystemFolderNothingAtTheDriveRootIsTouched) {
+  wchar_t current[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, current);
+  ::SetCurrentDirectoryW(source_.c_str());
+  wchar_t root[MAX_PATH] = {};
+  ::GetFullPathNameW(L"\\", MAX_PATH, root, nullptr);
+  const std::wstring rootIme = std::wstring(root) + L"vantrime.ime";
+  const bool rootImeExisted = Exists(rootIme);
+  if (!rootImeExisted) WriteText(rootIme, "root ime");
+  const std::string before = ReadText(rootIme);
+  {
+    FailingFolderLookup failing(host_.Module());
+    ASSERT_TRUE(failing.Hooked());
+    Place(source_);
+    host_.Call("DeleteFileFromSystemx64");
+    host_.Push(L"sentinel");
+    host_.Call("GetSytemDir");
+    host_.Call("GetSytemX86Dir");
+    EXPECT_EQ(host_.Drain(), (Lines{L"", L"", L"sentinel"}));
+  }
+  ::SetCurrentDirectoryW(current);
+  EXPECT_EQ(ReadText(rootIme), before);
+  EXPECT_FALSE(Exists(std::wstring(root) + L"vantrime1.tmp"));
+  EXPECT_FALSE(Exists(std::wstring(root) + L"libcurl.dll"));
+  EXPECT_EQ(pending_.Added(), Lines{});
+  if (!rootImeExisted) ::DeleteFileW(rootIme.c_str());
+  ::DeleteFileW((std::wstring(root) + L"vantrime1.tmp").c_str());
 }
 
 }  // namespace
