@@ -484,4 +484,41 @@ TEST(Placement, SetPosOnAFloatingControlIsKeptByLaterLayouts) {
   EXPECT_EQ(moved->Rect(), (core::PixelRect{71, 17, 101, 37}));
 }
 
+// The windows place controls right after creation, before anything has been painted, and may
+// move a parent and a child in one go: the child's offset must come from where the parent
+// really is, not from where the last layout (or none) left it.
+TEST(Placement, SetPosBeforeTheNextLayoutMeasuresFromTheParentsRealPlace) {
+  struct Case {
+    const char* what;
+    bool parentMovedFirst;
+    core::PixelRect expected;
+  };
+  const Case cases[] = {
+      {"before the first layout", false, core::PixelRect{61, 17, 91, 37}},
+      {"parent moved, layout pending", true, core::PixelRect{61, 17, 91, 37}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string layout =
+        Window(200, 100,
+               "<Container><Container name=\"page\" float=\"true\" pos=\"20,10,0,0\" width=\"150\" height=\"80\">"
+               "<Label name=\"moved\" float=\"true\" pos=\"1,1,0,0\" width=\"5\" height=\"5\" />"
+               "</Container></Container>");
+    kit::CPaintManagerUI manager;
+    kit::CDialogBuilder builder;
+    manager.AttachDialog(builder.CreateFromBytes(reinterpret_cast<const unsigned char*>(layout.data()),
+                                                 layout.size(), nullptr, &manager));
+    ASSERT_NE(manager.GetRoot(), nullptr);
+    if (c.parentMovedFirst) {
+      manager.DoLayout();
+      manager.FindControl(L"page")->SetFixedXY(POINT{40, 5});
+    }
+    kit::CControlUI* moved = manager.FindControl(L"moved");
+    moved->SetPos(RECT{61, 17, 61 + 30, 17 + 20});
+    EXPECT_EQ(moved->Rect(), c.expected);
+    manager.DoLayout();
+    EXPECT_EQ(moved->Rect(), c.expected);
+  }
+}
+
 }  // namespace
