@@ -71,8 +71,10 @@ struct Taps {
   std::vector<std::uint32_t> weight;
 };
 
-Taps AxisTaps(int sourceStart, int sourceLength, int targetStart, int from, int to,
-              int targetLength) {
+// Target start and length are 64-bit: a hostile layout's rectangle may reach across more than
+// the int range, whose wrapped width would make the walk below run for billions of steps.
+Taps AxisTaps(int sourceStart, int sourceLength, long long targetStart, int from, int to,
+              long long targetLength) {
   Taps taps;
   const long long s = sourceLength, t = targetLength;
   for (int position = from; position < to; ++position) {
@@ -129,7 +131,9 @@ void DrawPicturePart(const PixelView& view, const PixelRect& clip, const ConstPi
   const PixelRect area = Intersect(Intersect(target, clip), view.Bounds());
   if (area.IsEmpty()) return;
 
-  if (source.Width() == target.Width() && source.Height() == target.Height()) {
+  const long long targetWidth = static_cast<long long>(target.right) - target.left;
+  const long long targetHeight = static_cast<long long>(target.bottom) - target.top;
+  if (source.Width() == targetWidth && source.Height() == targetHeight) {
     for (int y = area.top; y < area.bottom; ++y) {
       const std::uint32_t* from = picture.Row(source.top + y - target.top) + source.left - target.left;
       std::uint32_t* to = view.Row(y);
@@ -141,9 +145,9 @@ void DrawPicturePart(const PixelView& view, const PixelRect& clip, const ConstPi
   }
 
   const Taps columns = AxisTaps(source.left, source.Width(), target.left, area.left, area.right,
-                                target.Width());
+                                targetWidth);
   const Taps rows = AxisTaps(source.top, source.Height(), target.top, area.top, area.bottom,
-                             target.Height());
+                             targetHeight);
   // Every pixel's weights sum to the source area, so its channel sums stay below area x 255:
   // 32-bit sums are enough for any source part the kit draws, 64-bit ones for the rest.
   const std::uint64_t area64 = static_cast<std::uint64_t>(source.Width()) * source.Height();

@@ -79,6 +79,9 @@ void CControlUI::SetEnabled(bool enabled) {
 
 void CControlUI::SetPos(RECT rect) {
   const core::PixelRect target{rect.left, rect.top, rect.right, rect.bottom};
+  // The offset is measured from the parent's rectangle, which a pending layout (none yet, or a
+  // parent just moved) has not put in place.
+  if (manager_ != nullptr && manager_->IsUpdateNeeded()) manager_->DoLayout();
   if (floating_ && parent_ != nullptr) {
     const core::PixelRect& parentRect = parent_->Rect();
     fixedOffset_ = POINT{target.left - parentRect.left, target.top - parentRect.top};

@@ -137,9 +137,13 @@ bool CPaintManagerUI::IsDragPoint(POINT point) const {
   if (!IsInCaption(point)) return false;
   const CControlUI* under = FindControlAt(point);
   if (under == nullptr) return false;
-  const std::wstring className(under->GetClass());
+  // Asked at every mouse move: compared in place, without a terminated copy of the name.
+  const std::wstring_view className = under->GetClass();
   for (const wchar_t* pressable : {L"ButtonUI", L"OptionUI", L"FadeButtonUI", L"TextUI"}) {
-    if (::lstrcmpiW(className.c_str(), pressable) == 0) return false;
+    if (::CompareStringOrdinal(className.data(), static_cast<int>(className.size()), pressable, -1,
+                               TRUE) == CSTR_EQUAL) {
+      return false;
+    }
   }
   return true;
 }

@@ -1,12 +1,14 @@
 // CWindowWnd and the module-wide state it relies on:
 //  - module instance
 //  - pre-translate filters and the message loop
-//  - class registration, creation, binding and unbinding in the window procedure
+//  - class registration, creation, the modal run's wake-up, binding and unbinding in the window
+//    procedure
 //  - centring, showing, closing, sending
 //  - the modal run
 #include "kit/window_wnd.h"
 
 #include <array>
+#include <utility>
 
 namespace kit {
 
@@ -145,8 +147,27 @@ HWND CWindowWnd::Create(HWND owner, LPCWSTR title, DWORD style, DWORD extendedSt
   return window_;
 }
 
+// ---- the modal run's wake-up ----------------------------------------------------------------
+
+namespace {
+
+// The window of the innermost modal run on this thread. Only that run can be waiting for a
+// message when its window goes; an outer run looks at its own window before it waits again.
+thread_local HWND t_modalWindow = nullptr;
+
+// Posted to the thread when the innermost modal window is destroyed. A message sent from another
+// thread (a system close) is handled inside the run's wait for its next message; if that
+// destroys the window, nothing else need arrive to let the run see it.
+constexpr UINT kModalWindowGone = WM_APP + 0x53;
+
+}  // namespace
+
 LRESULT CALLBACK CWindowWnd::WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam) {
+  // Also for a window whose object has already let go of it.
+  if (message == WM_NCDESTROY && window == t_modalWindow) {
+    ::PostThreadMessageW(::GetCurrentThreadId(), kModalWindowGone, 0, 0);
+  }
   CWindowWnd* self = nullptr;
   if (message == WM_NCCREATE) {
     const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -274,6 +295,7 @@ UINT CWindowWnd::ShowModal() {
   if (owner != nullptr) {
     ::EnableWindow(owner, FALSE);
   }
+  const HWND outerModalWindow = std::exchange(t_modalWindow, window);
   UINT result = 0;
   bool endedOnQuit = false;
   int quitCode = 0;
@@ -299,6 +321,10 @@ UINT CWindowWnd::ShowModal() {
       ::DispatchMessageW(&message);
     }
   }
+  t_modalWindow = outerModalWindow;
+  // Left behind when the window went while its own message was being dispatched.
+  MSG wake = {};
+  ::PeekMessageW(&wake, nullptr, kModalWindowGone, kModalWindowGone, PM_REMOVE);
   GiveBackToOwner(owner);
   if (endedOnQuit) {
     ::PostQuitMessage(quitCode);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -79,6 +80,15 @@ TEST(Compositing, ShrunkPicturesAverageWhatEachPixelCovers) {
     Canvas canvas(3, 1);
     core::DrawPicturePart(canvas.view, canvas.view.Bounds(), view, true, c.source, c.target);
     EXPECT_EQ(canvas.pixels, c.expected);
+  }
+  // A layout with absurd negative insets gives a target wider than the int range; the part of
+  // it on the canvas maps to one source pixel and is drawn at once.
+  {
+    SCOPED_TRACE("target wider than the int range");
+    Canvas canvas(3, 1);
+    core::DrawPicturePart(canvas.view, canvas.view.Bounds(), view, true, PixelRect{0, 0, 4, 1},
+                          PixelRect{INT_MIN, 0, INT_MAX - 100, 1});
+    EXPECT_EQ(canvas.pixels, std::vector<std::uint32_t>(3, 0xFFFF0000u));
   }
   // A uniform picture stays exactly its colour at any scale.
   const std::vector<std::uint32_t> green(7 * 3, 0xFF00FF00u);

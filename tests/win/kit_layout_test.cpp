@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "kit/button.h"
@@ -19,6 +22,20 @@
 
 using kitfixture::Built;
 using kitfixture::Window;
+
+// Every heap allocation of this program is counted, so that a test can tell that a path the
+// window takes at every mouse move allocates nothing.
+namespace {
+std::atomic<long> g_heapAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++g_heapAllocations;
+  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -259,6 +276,10 @@ TEST(SkinLayouts, MessageBoxDragsByItsTitleButNotByItsCloseButton) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(manager.IsDragPoint(c.point), c.drags) << c.what;
+    // Asked at every mouse move over the window: no allocation, whatever the class name's length.
+    const long before = g_heapAllocations.load();
+    manager.IsDragPoint(c.point);
+    EXPECT_EQ(g_heapAllocations.load() - before, 0) << c.what;
   }
   // A Text control counts as pressable, as a button does.
   const std::string text = Window(100, 50, "<Container><Text name=\"t\" float=\"true\" pos=\"0,0,0,0\" width=\"50\" height=\"20\" /></Container>");
@@ -482,6 +503,43 @@ TEST(Placement, SetPosOnAFloatingControlIsKeptByLaterLayouts) {
   built.Find(L"page")->SetFixedXY(POINT{30, 10});
   built.Render();
   EXPECT_EQ(moved->Rect(), (core::PixelRect{71, 17, 101, 37}));
+}
+
+// The windows place controls right after creation, before anything has been painted, and may
+// move a parent and a child in one go: the child's offset must come from where the parent
+// really is, not from where the last layout (or none) left it.
+TEST(Placement, SetPosBeforeTheNextLayoutMeasuresFromTheParentsRealPlace) {
+  struct Case {
+    const char* what;
+    bool parentMovedFirst;
+    core::PixelRect expected;
+  };
+  const Case cases[] = {
+      {"before the first layout", false, core::PixelRect{61, 17, 91, 37}},
+      {"parent moved, layout pending", true, core::PixelRect{61, 17, 91, 37}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string layout =
+        Window(200, 100,
+               "<Container><Container name=\"page\" float=\"true\" pos=\"20,10,0,0\" width=\"150\" height=\"80\">"
+               "<Label name=\"moved\" float=\"true\" pos=\"1,1,0,0\" width=\"5\" height=\"5\" />"
+               "</Container></Container>");
+    kit::CPaintManagerUI manager;
+    kit::CDialogBuilder builder;
+    manager.AttachDialog(builder.CreateFromBytes(reinterpret_cast<const unsigned char*>(layout.data()),
+                                                 layout.size(), nullptr, &manager));
+    ASSERT_NE(manager.GetRoot(), nullptr);
+    if (c.parentMovedFirst) {
+      manager.DoLayout();
+      manager.FindControl(L"page")->SetFixedXY(POINT{40, 5});
+    }
+    kit::CControlUI* moved = manager.FindControl(L"moved");
+    moved->SetPos(RECT{61, 17, 61 + 30, 17 + 20});
+    EXPECT_EQ(moved->Rect(), c.expected);
+    manager.DoLayout();
+    EXPECT_EQ(moved->Rect(), c.expected);
+  }
 }
 
 }  // namespace

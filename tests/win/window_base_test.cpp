@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/button.h"
@@ -610,19 +611,41 @@ TEST_F(WindowBase, ModalRunEndsWithTheCodeOfItsEnding) {
     UINT expected;
     bool quitPassedOn;
   };
+  // A close sent from another thread (the shell's, for one) is handled while the run waits for
+  // its next message, and nothing need be posted after it: the run must still end at once. The
+  // waker only rescues a run that did not, so that a failure does not hang the test program.
+  std::thread sender;
+  OwnedHandle runEnded(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const DWORD runThread = ::GetCurrentThreadId();
+  const auto sendCloseFromAnotherThread = [&](SkinWindow& window) {
+    const HWND handle = window.GetHWND();
+    sender = std::thread([handle, runThread, &runEnded] {
+      ::Sleep(200);
+      ::SendMessageW(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (::WaitForSingleObject(runEnded.Get(), 2 * kSettleMilliseconds) == WAIT_TIMEOUT) {
+        ::PostThreadMessageW(runThread, WM_NULL, 0, 0);
+      }
+    });
+  };
   const Case cases[] = {
       {"Escape", [](SkinWindow&) { Stroke(VK_ESCAPE); }, kit::WindowImplBase::kEscapeCloseCode,
        false},
       {"system close (Alt+F4)",
        [](SkinWindow& window) { ::PostMessageW(window.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0); },
        0, false},
+      {"system close sent from another thread", sendCloseFromAnotherThread, 0, false},
       {"quit request", [](SkinWindow&) { ::PostQuitMessage(0); }, 0, true},
   };
   for (const Case& c : cases) {
     auto window = OpenBox();
     ASSERT_NE(window, nullptr);
+    ::ResetEvent(runEnded.Get());
     c.end(*window);
+    const DWORD start = ::GetTickCount();
     EXPECT_EQ(window->ShowModal(), c.expected) << c.what;
+    EXPECT_LT(::GetTickCount() - start, kSettleMilliseconds) << c.what;
+    ::SetEvent(runEnded.Get());
+    if (sender.joinable()) sender.join();
     MSG quit{};
     EXPECT_EQ(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quitPassedOn)
         << c.what;
