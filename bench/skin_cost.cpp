@@ -33,21 +33,6 @@ std::wstring BesideThisProgram(const wchar_t* name) {
   return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
 }
 
-class ResourceModule {
- public:
-  explicit ResourceModule(const std::wstring& path)
-      : module_(::LoadLibraryExW(path.c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
-  ~ResourceModule() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
-  ResourceModule(const ResourceModule&) = delete;
-  ResourceModule& operator=(const ResourceModule&) = delete;
-  HINSTANCE Get() const { return module_; }
-
- private:
-  HINSTANCE module_;
-};
 
 // Everything a window does up to its first frame, from a fresh copy of the resource. Returns the
 // pictures that frame loaded (empty on failure).
@@ -83,7 +68,7 @@ bool InflateAndDecode(const kit::SkinPackage& package, const std::vector<std::ws
 int main() {
   ::CoInitialize(nullptr);
   const std::wstring dllPath = BesideThisProgram(L"VoVavizo.dll");
-  ResourceModule module(dllPath);
+  kit::ResourceModule module(dllPath.c_str());
   std::vector<unsigned char> archive;
   kit::SkinPackage package;
   if (module.Get() == nullptr || !kit::LoadSkinPackageResource(module.Get(), &archive)) {

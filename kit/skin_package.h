@@ -1,6 +1,7 @@
 // The skin package: the ZIP archive of layouts and pictures the windows are built from.
 //  - SkinPackage: one archive in memory, members inflated on request
 //  - LoadSkinPackageResource: the module's own package, copied out of its resources
+//  - ResourceModule: a module file mapped only to read its package, none of its code run
 //  - HandOverSkinPackage, HandOverModulePackage, SharedSkinPackage: the one package the kit
 //    reads for the module's lifetime
 //  - ReadPictureBytes: a picture from the package, or else from a file in the current folder
@@ -67,5 +68,23 @@ const SkinPackage* SharedSkinPackage();
 // that name relative to the process's current folder, up to kMaxMemberBytes. False, with
 // `bytes` emptied, when neither holds it.
 bool ReadPictureBytes(const SkinPackage* package, std::wstring_view name, std::vector<unsigned char>* bytes);
+
+// A module file mapped only for its resources (tools and benchmarks read a built module's
+// package this way); released when the object goes.
+class ResourceModule {
+ public:
+  explicit ResourceModule(const wchar_t* path)
+      : module_(::LoadLibraryExW(path, nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+  ~ResourceModule() {
+    if (module_ != nullptr) ::FreeLibrary(module_);
+  }
+  ResourceModule(const ResourceModule&) = delete;
+  ResourceModule& operator=(const ResourceModule&) = delete;
+  HINSTANCE Get() const { return module_; }
+
+ private:
+  HINSTANCE module_;
+};
 
 }  // namespace kit

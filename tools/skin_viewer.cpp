@@ -47,22 +47,6 @@ class ComApartment {
   HRESULT result_;
 };
 
-// The module is mapped only for its resources; none of its code runs.
-class ResourceModule {
- public:
-  explicit ResourceModule(const std::wstring& path)
-      : module_(::LoadLibraryExW(path.c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
-  ~ResourceModule() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
-  ResourceModule(const ResourceModule&) = delete;
-  ResourceModule& operator=(const ResourceModule&) = delete;
-  HINSTANCE Get() const { return module_; }
-
- private:
-  HINSTANCE module_;
-};
 
 struct StateChange {
   std::wstring option;
@@ -178,7 +162,7 @@ int wmain(int argc, wchar_t** argv) {
   kit::CDialogBuilder builder;
   std::unique_ptr<kit::CControlUI> root;
   if (!modulePath.empty()) {
-    ResourceModule module(modulePath);
+    kit::ResourceModule module(modulePath.c_str());
     std::vector<unsigned char> archive;
     if (module.Get() == nullptr || !kit::LoadSkinPackageResource(module.Get(), &archive) ||
         !package.Open(std::move(archive))) {
