@@ -1,6 +1,9 @@
-// Owning reference to one COM interface: released exactly once, never copied by accident.
+// COM ownership helpers:
+//  - ComRef: owning reference to one COM interface, released exactly once, never copied by accident
+//  - ComApartment: CoInitialize for the calling thread, balanced whenever it succeeded
 #pragma once
 
+#include <objbase.h>
 #include <unknwn.h>
 
 namespace kit {
@@ -37,6 +40,21 @@ class ComRef {
 
  private:
   Interface* pointer_ = nullptr;
+};
+
+// S_FALSE (the thread already had COM) counts as success and is balanced too.
+class ComApartment {
+ public:
+  ComApartment() : result_(::CoInitialize(nullptr)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  bool Ready() const { return SUCCEEDED(result_); }
+
+ private:
+  HRESULT result_;
 };
 
 }  // namespace kit

@@ -63,28 +63,6 @@ class FileHandle {
   HANDLE handle_;
 };
 
-bool ReadLooseFile(std::wstring_view name, std::vector<unsigned char>* bytes) {
-  bytes->clear();
-  if (name.empty()) return false;
-  const std::wstring path(name);
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return false;
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 ||
-      static_cast<unsigned long long>(size.QuadPart) > SkinPackage::kMaxMemberBytes) {
-    return false;
-  }
-  bytes->resize(static_cast<std::size_t>(size.QuadPart));
-  DWORD read = 0;
-  if (!::ReadFile(file.Get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) ||
-      read != bytes->size()) {
-    bytes->clear();
-    return false;
-  }
-  return true;
-}
-
 SkinPackage& ModulePackage() {
   // Lives until the module is unloaded; windows read it long after the window that handed it over.
   static SkinPackage package;
@@ -160,7 +138,27 @@ const SkinPackage* SharedSkinPackage() {
 
 bool ReadPictureBytes(const SkinPackage* package, std::wstring_view name, std::vector<unsigned char>* bytes) {
   if (package != nullptr && package->Read(name, bytes)) return true;
-  return ReadLooseFile(name, bytes);
+  return !name.empty() && ReadWholeFile(std::wstring(name), SkinPackage::kMaxMemberBytes, bytes);
+}
+
+bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes) {
+  bytes->clear();
+  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return false;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 ||
+      static_cast<unsigned long long>(size.QuadPart) > limit) {
+    return false;
+  }
+  bytes->resize(static_cast<std::size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!::ReadFile(file.Get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) ||
+      read != bytes->size()) {
+    bytes->clear();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kit

@@ -5,11 +5,13 @@
 //  - HandOverSkinPackage, HandOverModulePackage, SharedSkinPackage: the one package the kit
 //    reads for the module's lifetime
 //  - ReadPictureBytes: a picture from the package, or else from a file in the current folder
+//  - ReadWholeFile: a loose file read whole, within a size bound
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +70,10 @@ const SkinPackage* SharedSkinPackage();
 // that name relative to the process's current folder, up to kMaxMemberBytes. False, with
 // `bytes` emptied, when neither holds it.
 bool ReadPictureBytes(const SkinPackage* package, std::wstring_view name, std::vector<unsigned char>* bytes);
+
+// The whole file at `path`, when it exists, is not empty and holds at most `limit` bytes. False,
+// with `bytes` emptied, otherwise.
+bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes);
 
 // A module file mapped only for its resources (tools and benchmarks read a built module's
 // package this way); released when the object goes.

@@ -63,43 +63,6 @@ constexpr DWORD kModulePathCapacity = 32768;
 // A package file is read whole into memory; the module's own is well under a megabyte.
 constexpr std::size_t kMaxPackageFileBytes = 64 * 1024 * 1024;
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (IsOpen()) ::CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-// The whole file, when it exists, is not empty and holds at most `limit` bytes.
-bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes) {
-  bytes->clear();
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return false;
-  LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file.Get(), &size) == FALSE || size.QuadPart <= 0 ||
-      static_cast<unsigned long long>(size.QuadPart) > limit) {
-    return false;
-  }
-  bytes->resize(static_cast<std::size_t>(size.QuadPart));
-  DWORD read = 0;
-  if (::ReadFile(file.Get(), bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) ==
-          FALSE ||
-      read != bytes->size()) {
-    bytes->clear();
-    return false;
-  }
-  return true;
-}
-
 std::wstring ModuleFolder() {
   std::wstring path(kModulePathCapacity, L'\0');
   const DWORD length = ::GetModuleFileNameW(ModuleInstance(), path.data(), kModulePathCapacity);

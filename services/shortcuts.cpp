@@ -1,6 +1,5 @@
 // Shortcuts: the Start-menu uninstall link and the desktop settings link.
 //  - ComposedPath
-//  - COM scope and interface holders
 //  - CreateShellLink
 //  - Start-menu folder composition
 //  - exports: SlientCreateStartMenuLink, SlientCreateDesktopLink, DeleteStartMenuLink,
@@ -14,6 +13,7 @@
 #include <cwchar>
 
 #include "core/link_paths.h"
+#include "kit/com_ref.h"
 #include "plugin/frame.h"
 #include "services/shell_delete.h"
 
@@ -40,39 +40,6 @@ bool PopWholeInto(wchar_t (&out)[N]) {
   std::wmemcpy(out, probe, length);
   return true;
 }
-
-// Balances CoInitialize whenever it succeeded, S_FALSE on an initialised thread included.
-class ComScope {
- public:
-  ComScope() : result_(::CoInitialize(nullptr)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result_)) ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  bool Ready() const { return SUCCEEDED(result_); }
-
- private:
-  HRESULT result_;
-};
-
-template <typename Interface>
-class ComRef {
- public:
-  ComRef() = default;
-  ~ComRef() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  // For the out-parameter of a call that hands over a reference; only on an empty holder.
-  void** Receive() { return reinterpret_cast<void**>(&pointer_); }
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-
- private:
-  Interface* pointer_ = nullptr;
-};
 
 void Debug(const wchar_t* text) { ::OutputDebugStringW(text); }
 
@@ -107,15 +74,15 @@ ComposedPath& ComposedPath::Append(const wchar_t* part) {
 // ---- CreateShellLink ----
 
 void CreateShellLink(const wchar_t* linkPath, const wchar_t* targetPath) {
-  ComScope com;
+  kit::ComApartment com;
   if (!com.Ready()) return;
-  ComRef<IShellLinkW> link;
+  kit::ComRef<IShellLinkW> link;
   if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                link.Receive()))) {
+                                reinterpret_cast<void**>(link.Receive())))) {
     return;
   }
-  ComRef<IPersistFile> file;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive()))) return;
+  kit::ComRef<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive())))) return;
 
   wchar_t workingFolder[kWorkingFolderCapacity] = {};
   const std::wstring_view folder = core::WorkingFolderOf(targetPath);

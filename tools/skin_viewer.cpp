@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kit/button.h"
+#include "kit/com_ref.h"
 #include "kit/control.h"
 #include "kit/dialog_builder.h"
 #include "kit/drawing_surface.h"
@@ -34,36 +35,10 @@ constexpr int kNoLayout = 2;
 constexpr int kUnknownControl = 3;
 constexpr int kNotWritten = 4;
 
-class ComApartment {
- public:
-  ComApartment() : result_(::CoInitialize(nullptr)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  HRESULT result_;
-};
-
-
 struct StateChange {
   std::wstring option;
   std::wstring argument;
 };
-
-bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>* bytes) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(_wfopen(path.c_str(), L"rb"), &fclose);
-  if (!file) return false;
-  unsigned char chunk[4096];
-  std::size_t read = 0;
-  while ((read = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    bytes->insert(bytes->end(), chunk, chunk + read);
-    if (bytes->size() > kit::CDialogBuilder::kMaxLayoutBytes) return false;
-  }
-  return true;
-}
 
 // "NAME=VALUE" (or "NAME:ATTRIBUTE=VALUE") split at the first '=' (or ':').
 bool SplitAt(const std::wstring& text, wchar_t separator, std::wstring* before, std::wstring* after) {
@@ -131,7 +106,7 @@ int Usage() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  ComApartment com;
+  kit::ComApartment com;
   std::wstring layoutName, skinFolder, modulePath, outPath;
   std::vector<StateChange> changes;
   for (int i = 1; i < argc; ++i) {
@@ -173,7 +148,7 @@ int wmain(int argc, wchar_t** argv) {
     root = builder.Create(layoutName, nullptr, &manager);
   } else {
     std::vector<unsigned char> layout;
-    if (!ReadFileBytes(skinFolder + L"\\" + layoutName, &layout)) {
+    if (!kit::ReadWholeFile(skinFolder + L"\\" + layoutName, kit::CDialogBuilder::kMaxLayoutBytes, &layout)) {
       std::fwprintf(stderr, L"cannot read %ls\n", layoutName.c_str());
       return kNoLayout;
     }
