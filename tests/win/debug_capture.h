@@ -14,6 +14,30 @@ void** FindImportSlot(HMODULE module, const char* dll, const char* function);
 // Rewrites an import slot, so the module's next calls through it reach `value`.
 void WriteSlot(void** slot, void* value);
 
+// Points the module's import of the shell's special-folder lookup at one that always fails, for
+// the object's life: what the module does when Windows names no folder.
+class FailingFolderLookup {
+ public:
+  explicit FailingFolderLookup(HMODULE module)
+      : slot_(FindImportSlot(module, "shell32.dll", "SHGetSpecialFolderPathW")) {
+    if (slot_ != nullptr) {
+      original_ = *slot_;
+      WriteSlot(slot_, reinterpret_cast<void*>(&Fail));
+    }
+  }
+  ~FailingFolderLookup() {
+    if (slot_ != nullptr) WriteSlot(slot_, original_);
+  }
+  FailingFolderLookup(const FailingFolderLookup&) = delete;
+  FailingFolderLookup& operator=(const FailingFolderLookup&) = delete;
+  bool Hooked() const { return slot_ != nullptr; }
+
+ private:
+  static BOOL WINAPI Fail(HWND, LPWSTR, int, BOOL) { return FALSE; }
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
+
 class DebugOutputCapture {
  public:
   explicit DebugOutputCapture(HMODULE module);

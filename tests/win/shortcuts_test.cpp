@@ -1,7 +1,7 @@
 // Shortcut exports against Wine's real shell folders: links read back through the shell link
 // object (target, working folder), replacement, deletion of the Start-menu folder, the folder
 // GetStartMenuPath reports, the debug lines, COM on threads of every kind, and over-long
-// arguments that must change nothing.
+// arguments that must change nothing, and shell folders Windows cannot name.
 #include <objbase.h>
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -248,6 +248,41 @@ TEST_F(Shortcuts, GetStartMenuPathPushesTheOuterFolder) {
   host_.Call("GetStartMenuPath");
   EXPECT_EQ(host_.Drain(), (std::vector<std::wstring>{outer_, L"sentinel"}));
   EXPECT_EQ(outer_.back(), L'件');  // no trailing backslash
+}
+
+// Without the shell's folders the paths would be relative ones: nothing under the current
+// folder may be made or deleted, and the folder query gives the empty text.
+TEST_F(Shortcuts, WithoutTheShellFoldersNothingIsMadeOrDeleted) {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring work = std::wstring(temp) + L"vovavizo_no_folders";
+  const std::wstring innerHere = Join(Join(work, L"Vantri输入法软件"), L"Vantri输入法");
+  ::SHCreateDirectoryExW(nullptr, innerHere.c_str(), nullptr);
+  WriteFile(Join(innerHere, L"keep.txt"));
+  WriteFile(Join(work, L"Vantri输入法设置程序.lnk"));
+  wchar_t current[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, current);
+  ::SetCurrentDirectoryW(work.c_str());
+  {
+    FailingFolderLookup failing(host_.Module());
+    ASSERT_TRUE(failing.Hooked());
+    CallWith("DeleteStartMenuLink", {});
+    CallWith("DeleteDesktopLink", {});
+    CallWith("SlientCreateStartMenuLink", {L"C:\\Program Files\\X\\2.0.0.1"});
+    CallWith("SlientCreateDesktopLink", {L"2.0.0.1"});
+    host_.Push(L"sentinel");
+    host_.Call("GetStartMenuPath");
+    EXPECT_EQ(host_.Drain(), (std::vector<std::wstring>{L"", L"sentinel"}));
+  }
+  ::SetCurrentDirectoryW(current);
+  EXPECT_TRUE(Exists(Join(innerHere, L"keep.txt")));
+  WIN32_FILE_ATTRIBUTE_DATA desktopHere = {};
+  EXPECT_TRUE(::GetFileAttributesExW(Join(work, L"Vantri输入法设置程序.lnk").c_str(), GetFileExInfoStandard,
+                                     &desktopHere));
+  EXPECT_EQ(desktopHere.nFileSizeLow, 0u);  // still the empty file, not a link written over it
+  EXPECT_FALSE(Exists(Join(innerHere, L"卸载Vantri输入法.lnk")));
+  EXPECT_FALSE(Exists(startLink_));
+  RemoveTree(work);
 }
 
 // The export runs on a thread that has not met COM, as a thread the module starts would be:

@@ -216,29 +216,6 @@ TEST_F(SystemFolderTest, FolderQueriesPushTheTwoSystemFolders) {
   EXPECT_TRUE(RedirectionIsOn());
 }
 
-// Points the module's import of the shell's folder lookup at a failing one for the object's life.
-class FailingFolderLookup {
- public:
-  explicit FailingFolderLookup(HMODULE module)
-      : slot_(FindImportSlot(module, "shell32.dll", "SHGetSpecialFolderPathW")) {
-    if (slot_ != nullptr) {
-      original_ = *slot_;
-      WriteSlot(slot_, reinterpret_cast<void*>(&Fail));
-    }
-  }
-  ~FailingFolderLookup() {
-    if (slot_ != nullptr) WriteSlot(slot_, original_);
-  }
-  FailingFolderLookup(const FailingFolderLookup&) = delete;
-  FailingFolderLookup& operator=(const FailingFolderLookup&) = delete;
-  bool Hooked() const { return slot_ != nullptr; }
-
- private:
-  static BOOL WINAPI Fail(HWND, LPWSTR, int, BOOL) { return FALSE; }
-  void** slot_ = nullptr;
-  void* original_ = nullptr;
-};
-
 TEST_F(SystemFolderTest, WithoutASystemFolderNothingAtTheDriveRootIsTouched) {
   wchar_t current[MAX_PATH] = {};
   ::GetCurrentDirectoryW(MAX_PATH, current);
