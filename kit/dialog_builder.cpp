@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/com_ref.h"
+#include "common/handles.h"
 #include "core/layout_values.h"
 #include "kit/button.h"
-#include "kit/com_ref.h"
 #include "kit/combo.h"
 #include "kit/container.h"
 #include "kit/edit.h"
@@ -27,32 +28,27 @@ namespace {
 // (never from the search path, where a planted copy could stand) for the length of one build.
 class XmlLiteLibrary {
  public:
-  XmlLiteLibrary() {
-    wchar_t path[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-    constexpr wchar_t kName[] = L"\\xmllite.dll";
-    if (length == 0 || length + (sizeof kName / sizeof kName[0]) > MAX_PATH) return;
-    ::lstrcatW(path, kName);
-    module_ = ::LoadLibraryW(path);
-  }
-  ~XmlLiteLibrary() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
-  XmlLiteLibrary(const XmlLiteLibrary&) = delete;
-  XmlLiteLibrary& operator=(const XmlLiteLibrary&) = delete;
+  XmlLiteLibrary() : module_(LoadFromSystemFolder()) {}
 
-  bool CreateReader(ComRef<IXmlReader>* reader) const {
-    if (module_ == nullptr) return false;
+  bool CreateReader(common::ComRef<IXmlReader>* reader) const {
     using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
-    const auto create = reinterpret_cast<CreateXmlReaderFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "CreateXmlReader")));
+    const auto create = module_.Find<CreateXmlReaderFunction>("CreateXmlReader");
     if (create == nullptr) return false;
     return SUCCEEDED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader->Receive()),
                             nullptr));
   }
 
  private:
-  HMODULE module_ = nullptr;
+  static HMODULE LoadFromSystemFolder() {
+    wchar_t path[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
+    constexpr wchar_t kName[] = L"\\xmllite.dll";
+    if (length == 0 || length + (sizeof kName / sizeof kName[0]) > MAX_PATH) return nullptr;
+    ::lstrcatW(path, kName);
+    return ::LoadLibraryW(path);
+  }
+
+  common::LoadedModule module_;
 };
 
 struct Attribute {
@@ -258,9 +254,9 @@ std::unique_ptr<CControlUI> CDialogBuilder::CreateFromBytes(const unsigned char*
   if (manager == nullptr || data == nullptr || size == 0 || size > kMaxLayoutBytes) return nullptr;
   XmlLiteLibrary library;
   // Interfaces are released before the library: declared after it.
-  ComRef<IXmlReader> reader;
+  common::ComRef<IXmlReader> reader;
   if (!library.CreateReader(&reader)) return nullptr;
-  ComRef<IStream> stream;
+  common::ComRef<IStream> stream;
   *stream.Receive() = ::SHCreateMemStream(data, static_cast<UINT>(size));
   if (!stream) return nullptr;
   reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "kit/control.h"
+#include "tests/win/test_support.h"
 #include "ui/comm_message_box.h"
 
 namespace {
 
+using testsupport::DrainFindsQuit;
 using ui::CCommMessageBox;
 
 constexpr DWORD kModuleWindowStyle = 0x96C80000;
@@ -121,20 +123,6 @@ void CALLBACK DeadlineTimer(HWND, UINT, UINT_PTR id, DWORD) {
 void CALLBACK LostQuitTimer(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   ::PostQuitMessage(kLostQuitCode);
-}
-
-// Empties the queue of what a run left; true when a quit message was among it.
-bool DrainFindsQuit() {
-  MSG message = {};
-  bool quit = false;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      quit = true;
-    } else {
-      ::DispatchMessageW(&message);
-    }
-  }
-  return quit;
 }
 
 class OwnerWindow {

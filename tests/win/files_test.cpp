@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/handles.h"
 #include "services/file_helpers.h"
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
@@ -42,7 +43,7 @@ bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()
 std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry = {};
-  FindSearch search((folder + L"\\*").c_str(), &entry);
+  common::FindSearch search((folder + L"\\*").c_str(), &entry);
   if (!search.Started()) return names;
   do {
     const std::wstring name = entry.cFileName;

@@ -30,18 +30,20 @@
 #include "kit/paint_manager.h"
 #include "kit/skin_package.h"
 #include "kit/window_impl_base.h"
+#include "tests/win/test_support.h"
 #include "tests/zip_fixture.h"
 
 namespace {
 
+using common::OwnedHandle;
 using kit::ActivationSource;
 using kit::TNotifyUI;
+using testsupport::kSettleMilliseconds;
+using testsupport::PumpUntil;
 
 constexpr DWORD kModuleStyle = 0x96C80000;
 constexpr wchar_t kBoxLayout[] = L"ComboxInputSettingInst.xml";
 constexpr SIZE kBoxSize{353, 180};
-// How long a test waits for Wine to deliver input or paint before it gives up.
-constexpr DWORD kSettleMilliseconds = 3000;
 
 std::wstring ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
@@ -49,25 +51,11 @@ std::wstring ProgramFolder() {
   return path.substr(0, path.rfind(L'\\') + 1);
 }
 
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~OwnedHandle() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
-  return file.Get() != INVALID_HANDLE_VALUE &&
+  return file.IsOpen() &&
          ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                      nullptr) != FALSE &&
          written == bytes.size();
@@ -77,23 +65,6 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
 HMODULE Module() {
   static HMODULE module = ::LoadLibraryW((ProgramFolder() + L"VoVavizo.dll").c_str());
   return module;
-}
-
-// Runs the thread's messages as a message loop would until `done` holds or time runs out.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (!kit::OfferToPreTranslateFilters(message)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-    }
-    if (done()) return true;
-    if (::GetTickCount() - start > timeout) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
 }
 
 void Pump(DWORD milliseconds) {
