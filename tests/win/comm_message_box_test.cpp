@@ -25,13 +25,16 @@ constexpr SIZE kBoxSize = {353, 180};
 constexpr POINT kOkCentre = {158 + 42, 126 + 18};
 constexpr POINT kRightButtonCentre = {254 + 42, 126 + 18};  // btnCancel and btnOnlyOk
 constexpr POINT kCloseCentre = {325 + 11, 2 + 11};
-// The driver starts once the box has been shown and painted; a run not over by the deadline
-// is ended by destroying the box, which the test reports.
-constexpr UINT kDriveDelayMs = 150;
+// A timer message comes out of a queue only when no posted message, no input, no paint and no
+// quit request is waiting: a timer of the shortest delay is a marker behind all of them. The
+// driver is one, so it starts once the box has been shown and painted; a run not over by the
+// deadline is ended by destroying the box, which the test reports.
+constexpr UINT kDriveDelayMs = USER_TIMER_MINIMUM;
 constexpr UINT kRunDeadlineMs = 5000;
-// Ends the caller's loop when no quit message was passed on to it.
+// Ends the caller's loop when no quit message was passed on to it: a quit passed on comes out
+// before this marker.
 constexpr int kLostQuitCode = 77;
-constexpr UINT kCallerLoopWaitMs = 300;
+constexpr UINT kCallerLoopWaitMs = USER_TIMER_MINIMUM;
 
 LPARAM PointParam(POINT point) { return MAKELPARAM(point.x, point.y); }
 

@@ -39,7 +39,13 @@ using common::OwnedHandle;
 using kit::ActivationSource;
 using kit::TNotifyUI;
 using testsupport::kSettleMilliseconds;
+using testsupport::MovePointer;
+using testsupport::PressButton;
 using testsupport::PumpUntil;
+using testsupport::PumpUntilPointerIn;
+using testsupport::SettleInput;
+using testsupport::SettlePosted;
+using testsupport::Stroke;
 
 constexpr DWORD kModuleStyle = 0x96C80000;
 constexpr wchar_t kBoxLayout[] = L"ComboxInputSettingInst.xml";
@@ -67,42 +73,8 @@ HMODULE Module() {
   return module;
 }
 
-void Pump(DWORD milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
-}
-
-// --- synthetic input through the system's input queue
-
-void MovePointer(POINT screen) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = static_cast<LONG>(screen.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1));
-  input.mi.dy = static_cast<LONG>(screen.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  ::SendInput(1, &input, sizeof input);
-}
-
-void PressButton(bool down) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  ::SendInput(1, &input, sizeof input);
-}
-
-void Key(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  ::SendInput(1, &input, sizeof input);
-}
-
-void Stroke(WORD key, bool shift = false) {
-  if (shift) Key(VK_SHIFT, true);
-  Key(key, true);
-  Key(key, false);
-  if (shift) Key(VK_SHIFT, false);
-}
+// Whether the window still has an area waiting for WM_PAINT.
+bool HasPendingPaint(HWND window) { return ::GetUpdateRect(window, nullptr, FALSE) != FALSE; }
 
 // --- the test windows
 
@@ -413,8 +385,9 @@ TEST_F(WindowBase, HotAndPushedPicturesUnderMouseInputAndClickOnRelease) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->PixelAt(probe.x, probe.y), normal);
 
-  MovePointer(window->ScreenPoint(POINT{100, 100}));
-  Pump(100);
+  const POINT away = window->ScreenPoint(POINT{100, 100});
+  MovePointer(away);
+  ASSERT_TRUE(PumpUntilPointerIn(window->GetHWND(), away));
   MovePointer(window->CentreOf(L"btnOk"));
   ASSERT_TRUE(PumpUntil([&] { return frame->PixelAt(probe.x, probe.y) == hot; }));
   EXPECT_TRUE(ok->IsHot());
@@ -443,15 +416,18 @@ TEST_F(WindowBase, PressReleasedAwayFromTheButtonDoesNotClick) {
   ASSERT_NE(window, nullptr);
   // btnOnlyOk lies over btnCancel and takes the pointer there while both are shown.
   MovePointer(window->CentreOf(L"btnOk"));
-  Pump(200);
+  ASSERT_TRUE(PumpUntilPointerIn(window->GetHWND(), window->CentreOf(L"btnOk")));
   PressButton(true);
   ASSERT_TRUE(PumpUntil([&] {
     return static_cast<kit::CButtonUI*>(window->Find(L"btnOk"))->IsPushed();
   }));
-  MovePointer(window->ScreenPoint(POINT{60, 140}));
-  Pump(200);
+  const POINT released = window->ScreenPoint(POINT{60, 140});
+  MovePointer(released);
+  // The press holds the capture: the window is told of the pointer wherever it is.
+  ASSERT_TRUE(PumpUntilPointerIn(window->GetHWND(), released));
   PressButton(false);
-  Pump(300);
+  // A click would have come while the release was handled, before the marker behind it.
+  ASSERT_TRUE(SettleInput());
   EXPECT_TRUE(trace_.clicks.empty());
   EXPECT_FALSE(static_cast<kit::CButtonUI*>(window->Find(L"btnOk"))->IsPushed());
 }
@@ -460,7 +436,9 @@ TEST_F(WindowBase, RepaintsAreCoalescedIntoOneFrameOfWhatChanged) {
   auto window = OpenBox();
   ASSERT_NE(window, nullptr);
   kit::CPaintManagerUI& manager = window->GetPaintManager();
-  Pump(200);
+  const HWND handle = window->GetHWND();
+  ASSERT_TRUE(PumpUntil([&] { return !HasPendingPaint(handle); }));
+  ASSERT_TRUE(SettlePosted());
   const std::uint64_t before = manager.GetFrameCount();
   kit::CControlUI* info = window->Find(L"lbTipInfo");
   kit::CControlUI* logo = window->Find(L"lbTipLogo");
@@ -468,7 +446,9 @@ TEST_F(WindowBase, RepaintsAreCoalescedIntoOneFrameOfWhatChanged) {
   info->SetText(L"two");
   logo->SetBkImage(L"btn_close_norm.png");
   ASSERT_TRUE(PumpUntil([&] { return manager.GetFrameCount() > before; }));
-  Pump(200);
+  // Nothing is left to paint and nothing posted is still to come: no further frame can follow.
+  ASSERT_TRUE(PumpUntil([&] { return !HasPendingPaint(handle); }));
+  ASSERT_TRUE(SettlePosted());
   EXPECT_EQ(manager.GetFrameCount(), before + 1);
   const core::PixelRect expected = core::Union(info->Rect(), logo->Rect());
   const core::PixelRect area = manager.GetLastFrameArea();
@@ -503,10 +483,8 @@ TEST_F(WindowBase, TabAndShiftTabMoveTheFocusInLayoutOrder) {
     for (const auto& [key, shift] : c.strokes) Stroke(key, shift);
     kit::CPaintManagerUI& manager = window->GetPaintManager();
     kit::CControlUI* expected = c.expected != nullptr ? window->Find(c.expected) : nullptr;
-    EXPECT_TRUE(PumpUntil([&] { return manager.GetFocus() == expected; }, 1500))
-        << (c.expected != nullptr ? "to a button" : "none");
-    Pump(100);
-    EXPECT_EQ(manager.GetFocus(), expected);
+    ASSERT_TRUE(SettleInput());
+    EXPECT_EQ(manager.GetFocus(), expected) << (c.expected != nullptr ? "to a button" : "none");
     EXPECT_TRUE(trace_.clicks.empty());
   }
 }
@@ -532,12 +510,7 @@ TEST_F(WindowBase, SpaceAndEnterActivateOnlyAFocusedButton) {
     EXPECT_EQ(manager.GetFocus(), nullptr) << "none has the focus when a window opens";
     if (c.focus != nullptr) manager.SetFocus(window->Find(c.focus));
     Stroke(c.key);
-    if (c.clicks.empty()) {
-      Pump(400);
-    } else {
-      PumpUntil([&] { return !trace_.clicks.empty(); });
-      Pump(100);
-    }
+    ASSERT_TRUE(SettleInput());
     EXPECT_EQ(trace_.clicks, c.clicks) << c.key;
     if (!c.clicks.empty()) {
       EXPECT_EQ(trace_.sources, std::vector<ActivationSource>{ActivationSource::kKeyboard});
@@ -628,7 +601,7 @@ TEST_F(WindowBase, EnterWithoutFocusDoesNotEndTheRun) {
   auto window = OpenBox();
   ASSERT_NE(window, nullptr);
   Stroke(VK_RETURN);
-  Pump(400);
+  ASSERT_TRUE(SettleInput());
   EXPECT_TRUE(::IsWindow(window->GetHWND()));
   EXPECT_TRUE(trace_.clicks.empty());
 }
@@ -692,7 +665,7 @@ TEST_F(WindowBase, ClickOnATransparentCornerReachesTheWindowBelow) {
   ASSERT_NE(below.Create(nullptr, L"below", WS_POPUP | WS_VISIBLE, 0, 0, 0,
                          ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)),
             nullptr);
-  Pump(200);
+  ASSERT_TRUE(PumpUntil([&] { return !HasPendingPaint(below.GetHWND()); }));
   auto window = OpenBox();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(window->GetPaintManager().GetFrameSurface()->PixelAt(0, 0) >> 24, 0u);
@@ -701,16 +674,25 @@ TEST_F(WindowBase, ClickOnATransparentCornerReachesTheWindowBelow) {
     bool reachesBelow;
   };
   const Case cases[] = {{{100, 100}, false}, {{0, 0}, true}, {{352, 179}, true}};
+  const POINT opaque = window->ScreenPoint(POINT{100, 100});
   for (const Case& c : cases) {
     // A press that reached the window below has brought it to the top.
     ::SetWindowPos(window->GetHWND(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    Pump(100);
+    // Each case starts over the box, so that only the window system's own word about the point
+    // can tell the window below of the pointer there.
+    MovePointer(opaque);
+    ASSERT_TRUE(PumpUntilPointerIn(window->GetHWND(), opaque));
     below.presses = 0;
-    MovePointer(window->ScreenPoint(c.client));
-    Pump(200);
+    const POINT point = window->ScreenPoint(c.client);
+    MovePointer(point);
+    ASSERT_TRUE(PumpUntilPointerIn(c.reachesBelow ? below.GetHWND() : window->GetHWND(), point));
     PressButton(true);
     PressButton(false);
-    PumpUntil([&] { return below.presses > 0; }, c.reachesBelow ? kSettleMilliseconds : 500);
+    if (c.reachesBelow) {
+      PumpUntil([&] { return below.presses > 0; });
+    } else {
+      ASSERT_TRUE(SettleInput());
+    }
     EXPECT_EQ(below.presses > 0, c.reachesBelow) << c.client.x << "," << c.client.y;
   }
 }
@@ -797,7 +779,7 @@ TEST_F(WindowBase, WindowIsGoneBeforeTheObjectIsReleased) {
   ::PostMessageW(handle, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
   window.reset();
   EXPECT_FALSE(::IsWindow(handle));
-  Pump(200);
+  ASSERT_TRUE(SettlePosted());
   EXPECT_EQ(trace_.messagesAfterRelease, 0);
 
   // The released manager is no filter any more: a new window's messages run as usual.
