@@ -235,6 +235,10 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       if (wParam != SIZE_MINIMIZED && size.cx > 0 && size.cy > 0) SetClientSize(size);
       return false;
     }
+    case WM_SHOWWINDOW:
+      // Sent before the window becomes visible, also for one created visible.
+      if (wParam != FALSE) PresentBeforeShown();
+      return false;
     case WM_NCDESTROY:
       Detach();
       return false;

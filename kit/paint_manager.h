@@ -10,7 +10,8 @@
 //      pointer     mouse input routed to controls (hot, pushed, activation)
 //      render      a frame into a 32-bit premultiplied bitmap, clipped to a repaint area
 //      live        the window it manages: pre-translate filters, the message loop, painting
-//                  and the layered update, mouse and keys routed to controls, keyboard focus
+//                  and the layered update (a transparent window's first frame before it is
+//                  shown), mouse and keys routed to controls, keyboard focus
 // Defined in paint_manager.cpp (package, tree, window, pictures, notify, the live window's
 // filters, loop and dispatch), paint_fonts.cpp (fonts), paint_input.cpp (pointer, the live
 // window's mouse and keys, focus, activation) and paint_present.cpp (render, the live window's
@@ -254,6 +255,8 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // --- live window
   void Detach();
   void OnPaint();
+  // A transparent window's first frame, layered, before the window is first visible.
+  void PresentBeforeShown();
   void Present(const core::PixelRect& area);
   // The mouse, capture and key messages of the window; true when one was used up.
   bool RouteInput(UINT message, WPARAM wParam, LPARAM lParam);

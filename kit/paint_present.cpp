@@ -2,7 +2,8 @@
 //  - invalidation: the dirty area, and the window's own repaint request
 //  - Render: a frame of the tree into any 32-bit premultiplied surface
 //  - the live window's frames: painting into the kept frame, shown through the window's device
-//    context (opaque) or handed to the layered update (transparent)
+//    context (opaque) or handed to the layered update (transparent); a layered window's first
+//    frame is presented before the window is first shown
 #include "core/compositing.h"
 #include "kit/control.h"
 #include "kit/drawing_surface.h"
@@ -82,6 +83,16 @@ void CPaintManagerUI::OnPaint() {
     }
   }
   Present(area);
+}
+
+void CPaintManagerUI::PresentBeforeShown() {
+  // A window shown before it is layered is first put on the screen empty, and under Wine
+  // turning it layered then replaces it with another window: the first one the user sees must
+  // be the layered one, already holding its picture.
+  if (!transparent_ || layered_) return;
+  Present(core::PixelRect{0, 0, clientSize_.cx, clientSize_.cy});
+  // The frame holds every pixel: the paint already asked for would only draw it all again.
+  if (layered_) ::ValidateRect(window_, nullptr);
 }
 
 void CPaintManagerUI::Present(const core::PixelRect& requested) {

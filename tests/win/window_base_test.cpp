@@ -1,7 +1,8 @@
 // WindowImplBase and the paint manager of a live window, under Wine with a display, on the
 // module's own message-box layout read through the module's skin package:
 //  - the notification map's matching rules and the base OnClick
-//  - creation: frameless, the layout size, layered at the first paint, per-pixel alpha
+//  - creation: frameless, the layout size, per-pixel alpha, layered with its first frame before
+//    it is first shown (created visible, shown, run modally)
 //  - the caption hit test as a table of points, the maximised size
 //  - hot and pushed pictures under synthetic mouse input, repaints limited and coalesced
 //  - keyboard focus: Tab and Shift+Tab, Space and Enter with and without focus
@@ -79,6 +80,16 @@ bool HasPendingPaint(HWND window) { return ::GetUpdateRect(window, nullptr, FALS
 // --- the test windows
 
 // What a window saw, kept apart from the window object so that it can be read after release.
+// The window at the moment it first became visible, as the system tells it.
+struct FirstShown {
+  bool seen = false;
+  bool visible = false;
+  bool layered = false;
+  std::uint64_t frames = 0;
+  std::uint32_t cornerPixel = 0;
+  std::uint32_t backgroundPixel = 0;
+};
+
 struct Trace {
   std::vector<std::wstring> clicks;
   std::vector<ActivationSource> sources;
@@ -86,6 +97,7 @@ struct Trace {
   bool released = false;
   int initWindowCalls = 0;
   bool initSawTree = false;
+  FirstShown shown;
 };
 
 class SkinWindow : public kit::WindowImplBase {
@@ -131,10 +143,26 @@ class SkinWindow : public kit::WindowImplBase {
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (trace_.released) ++trace_.messagesAfterRelease;
+    if (message == WM_WINDOWPOSCHANGED && !trace_.shown.seen &&
+        (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) != 0) {
+      RecordFirstShown();
+    }
     return WindowImplBase::HandleMessage(message, wParam, lParam);
   }
 
  private:
+  void RecordFirstShown() {
+    FirstShown& shown = trace_.shown;
+    shown.seen = true;
+    shown.visible = ::IsWindowVisible(GetHWND()) != FALSE;
+    shown.layered = (::GetWindowLongW(GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    shown.frames = m_PaintManager.GetFrameCount();
+    if (kit::DrawingSurface* frame = m_PaintManager.GetFrameSurface()) {
+      shown.cornerPixel = frame->PixelAt(0, 0);
+      shown.backgroundPixel = frame->PixelAt(kBoxSize.cx / 2, 50);
+    }
+  }
+
   Trace& trace_;
   std::wstring skinFile_;
   WORD resource_;
@@ -245,7 +273,7 @@ TEST_F(WindowBase, BaseOnClickActsOnItsFourNames) {
 
 // ---- creation and presentation --------------------------------------------------------------
 
-TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
+TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayered) {
   auto window = std::make_unique<SkinWindow>(trace_);
   const HWND handle = window->Create(nullptr, L"", kModuleStyle, 0);
   ASSERT_NE(handle, nullptr);
@@ -261,7 +289,7 @@ TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
   EXPECT_EQ(placed.bottom - placed.top, kBoxSize.cy);
   EXPECT_EQ(client.right, kBoxSize.cx);
   EXPECT_EQ(client.bottom, kBoxSize.cy);
-  EXPECT_EQ(::GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "before any paint";
+  EXPECT_NE(::GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "created visible";
   EXPECT_NE(window->Find(L"btnOnlyOk"), nullptr);
   EXPECT_EQ(trace_.initWindowCalls, 1);
   EXPECT_TRUE(trace_.initSawTree) << "InitWindow comes after the tree is in place";
@@ -280,6 +308,50 @@ TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
 
   window.reset();
   EXPECT_FALSE(::IsWindow(handle));
+}
+
+// The first window the user sees must be the finished one: a window shown before it is layered
+// is put on the screen empty, and turning it layered then replaces it with another.
+TEST_F(WindowBase, FirstShownAlreadyLayeredWithItsFrameHowEverItIsShown) {
+  constexpr DWORD kHiddenStyle = kModuleStyle & ~static_cast<DWORD>(WS_VISIBLE);
+  struct Case {
+    const char* how;
+    DWORD style;
+    void (*show)(SkinWindow& window);
+  };
+  const Case cases[] = {
+      {"created visible, as the module creates its windows", kModuleStyle, [](SkinWindow&) {}},
+      {"created hidden, then shown", kHiddenStyle,
+       [](SkinWindow& window) {
+         window.CenterWindow();
+         window.ShowWindow(true, true);
+       }},
+      {"created hidden, then run modally", kHiddenStyle,
+       [](SkinWindow& window) {
+         ::PostMessageW(window.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+         window.ShowModal();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Trace trace;
+    SkinWindow window(trace);
+    const HWND handle = window.Create(nullptr, L"", c.style, 0);
+    ASSERT_NE(handle, nullptr);
+    c.show(window);
+    const FirstShown& shown = trace.shown;
+    ASSERT_TRUE(shown.seen);
+    EXPECT_TRUE(shown.visible);
+    EXPECT_TRUE(shown.layered);
+    EXPECT_EQ(shown.frames, 1u);
+    EXPECT_EQ(shown.cornerPixel >> 24, 0u) << "round corner";
+    EXPECT_EQ(shown.backgroundPixel >> 24, 0xFFu) << "background";
+    if (!::IsWindow(handle)) continue;
+    // The first paint asked for while the window was hidden does not draw it all again.
+    ASSERT_TRUE(PumpUntil([&] { return !HasPendingPaint(handle); }));
+    ASSERT_TRUE(SettlePosted());
+    EXPECT_EQ(window.GetPaintManager().GetFrameCount(), 1u);
+  }
 }
 
 TEST_F(WindowBase, MissingPackageResourceLeavesTheWindowEmptyAndUnreported) {
