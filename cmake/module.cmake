@@ -61,7 +61,11 @@ target_link_libraries(vovavizo_kit PUBLIC vovavizo_core
 file(GLOB VOVAVIZO_MODULE_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/plugin/*.cpp ${CMAKE_SOURCE_DIR}/services/*.cpp
      ${CMAKE_SOURCE_DIR}/ui/*.cpp)
-add_library(VoVavizo SHARED ${VOVAVIZO_MODULE_SOURCES} ${CMAKE_SOURCE_DIR}/res/VoVavizo.rc ${VOVAVIZO_DEF})
+# The module's own runtime pieces (runtime/) stand in for the library's throwing ones; only the
+# module links them, the test programs keep the library's.
+set(VOVAVIZO_RUNTIME_SOURCES ${CMAKE_SOURCE_DIR}/runtime/module_runtime.cpp)
+add_library(VoVavizo SHARED ${VOVAVIZO_MODULE_SOURCES} ${VOVAVIZO_RUNTIME_SOURCES}
+            ${CMAKE_SOURCE_DIR}/res/VoVavizo.rc ${VOVAVIZO_DEF})
 add_dependencies(VoVavizo vovavizo_generated)
 set_target_properties(VoVavizo PROPERTIES PREFIX "" OUTPUT_NAME VoVavizo)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/VoVavizo.rc PROPERTIES
