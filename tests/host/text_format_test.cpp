@@ -32,6 +32,13 @@ std::wstring Printf(const wchar_t* format, ...) {
   return written < 0 ? L"<printf failed>" : std::wstring(out);
 }
 
+// A format, its arguments and the text they must give.
+struct FormatCase {
+  const wchar_t* format;
+  std::initializer_list<core::FormatArgument> arguments;
+  const wchar_t* expected;
+};
+
 // One directive at a time, so that each row can hand swprintf its argument with its C type.
 TEST(FormatText, NumberDirectivesMatchTheCLibrary) {
   const wchar_t* const directives[] = {L"%d", L"%i", L"%u", L"%x", L"%X", L"%08X", L"%8x", L"%-8X|",
@@ -73,12 +80,7 @@ TEST(FormatText, TextDirectivesMatchTheCLibrary) {
 }
 
 TEST(FormatText, WritesTheModulesFormats) {
-  struct Case {
-    const wchar_t* format;
-    std::initializer_list<core::FormatArgument> arguments;
-    const wchar_t* expected;
-  };
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {L"%d", {-2147483647 - 1}, L"-2147483648"},
       {L"nsis path:%s-%s", {L"C:\\a", L"b"}, L"nsis path:C:\\a-b"},
       {L"nsis path:%s-%s", {L"", L""}, L"nsis path:-"},
@@ -134,12 +136,7 @@ TEST(FormatText, CutsToTheBufferAndTellsTheWholeLength) {
 }
 
 TEST(FormatText, MistakesWriteNothingOrTheDirectiveInsteadOfMisreading) {
-  struct Case {
-    const wchar_t* format;
-    std::initializer_list<core::FormatArgument> arguments;
-    const wchar_t* expected;
-  };
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {L"[%d]", {}, L"[]"},                          // no argument
       {L"[%s]", {}, L"[]"},
       {L"[%d][%s]", {L"text", 5}, L"[][]"},          // each of the other kind, each used up
