@@ -13,7 +13,7 @@
 // Every ending prints what the library prints to stderr for the same fault, where nothing
 // catches (and nothing in the module does), and ends with abort() as the library's terminate
 // handler does: the process ends the same way, only the code that gets it there is smaller.
-// tests/win/runtime_probe.cpp holds both to that.
+// win_module_runtime_test holds both to that (tests/win/runtime_probe.cpp, built with each).
 //
 // A helper of the library that is not replaced here and gets used later pulls in the library's
 // member that defines it together with these: the link then fails on a second definition
@@ -33,8 +33,9 @@
 
 namespace {
 
-// The library formats out_of_range texts in a buffer this much longer than the format.
-constexpr std::size_t kFormattedMessageCapacity = 512;
+// The library's out_of_range formats are under a hundred characters with two numbers; a longer
+// text is cut here.
+constexpr std::size_t kOutOfRangeTextCapacity = 1024;
 constexpr std::size_t kDecimalDigitsCapacity = 24;
 
 [[noreturn]] void EndWith(const char* first, const char* second = nullptr, const char* third = nullptr) {
@@ -57,7 +58,7 @@ void Append(char* out, std::size_t capacity, std::size_t* length, const char* te
 }
 
 // The directives the library's own out_of_range formats use: %s, %zu and %%.
-void FormatMessage(char* out, std::size_t capacity, const char* format, va_list arguments) {
+void FormatOutOfRangeText(char* out, std::size_t capacity, const char* format, va_list arguments) {
   std::size_t length = 0;
   out[0] = '\0';
   for (const char* cursor = format; *cursor != '\0'; ++cursor) {
@@ -139,11 +140,10 @@ void __throw_overflow_error(const char* what) { EndAsThrown("std::overflow_error
 void __throw_underflow_error(const char* what) { EndAsThrown("std::underflow_error", what); }
 
 void __throw_out_of_range_fmt(const char* format, ...) {
-  const std::size_t capacity = std::strlen(format) + kFormattedMessageCapacity;
-  char* message = static_cast<char*>(__builtin_alloca(capacity));
+  char message[kOutOfRangeTextCapacity];
   va_list arguments;
   va_start(arguments, format);
-  FormatMessage(message, capacity, format, arguments);
+  FormatOutOfRangeText(message, kOutOfRangeTextCapacity, format, arguments);
   va_end(arguments);
   EndAsThrown("std::out_of_range", message);
 }
