@@ -237,14 +237,12 @@ void ServeWork(HWND wake) {
   while (TakeNextItem(wake, &delivery)) {
     // Once the window is gone its changes are dropped; its handler may already be half gone.
     if (::IsWindow(delivery.window) == FALSE) continue;
-    try {
-      if (delivery.item.progress) {
-        delivery.handler->OnChannelProgress(static_cast<int>(delivery.item.value));
-      } else {
-        delivery.handler->OnChannelChange(delivery.item.change, delivery.item.value);
-      }
-    } catch (...) {
-      // Nothing may unwind through the window procedure; the next items still count.
+    // The kit is built without exceptions: a handler that throws ends the process, so nothing
+    // can unwind through the window procedure.
+    if (delivery.item.progress) {
+      delivery.handler->OnChannelProgress(static_cast<int>(delivery.item.value));
+    } else {
+      delivery.handler->OnChannelChange(delivery.item.change, delivery.item.value);
     }
   }
 }
@@ -252,12 +250,7 @@ void ServeWork(HWND wake) {
 bool AnswerQuery(ChannelHandler* handler, HWND window, int query, wchar_t* answer,
                  std::size_t capacity) {
   if (::IsWindow(window) == FALSE) return false;
-  try {
-    handler->OnChannelQuery(query, answer, capacity);
-  } catch (...) {
-    ZeroAnswer(answer, capacity);
-    return false;
-  }
+  handler->OnChannelQuery(query, answer, capacity);
   TerminateAnswer(answer, capacity);
   return true;
 }

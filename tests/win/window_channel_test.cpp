@@ -395,25 +395,6 @@ TEST(WindowChannel, AWorkerWaitingForAPlaceIsReleasedByTheRefusal) {
   EXPECT_EQ(w.handler.delivered.size(), static_cast<std::size_t>(accepted));
 }
 
-TEST(WindowChannel, AHandlerThatThrowsStopsNothingElse) {
-  ChannelWindow w;
-  ASSERT_TRUE(w.open);
-  w.handler.onChange = [](int change, std::intptr_t) {
-    if (change == 1) throw std::runtime_error("handler failed");
-  };
-  w.handler.onQuery = [](int, wchar_t* answer, std::size_t) {
-    answer[0] = L'x';
-    throw std::runtime_error("query failed");
-  };
-  EXPECT_TRUE(WindowChannel::Post(w.handle, 1, 0));
-  EXPECT_TRUE(WindowChannel::Post(w.handle, 2, 0));
-  RunWhatIsQueued();
-  EXPECT_EQ(w.handler.Of(Delivered::kChange), (std::vector<Delivered>{Change(1, 0), Change(2, 0)}));
-  wchar_t answer[kAnswerCapacity];
-  EXPECT_FALSE(WindowChannel::Query(w.handle, 1, answer, kAnswerCapacity));
-  EXPECT_STREQ(answer, L"");
-}
-
 // ---- queries --------------------------------------------------------------------------------
 
 // Where the window thread sits while the worker asks.
