@@ -284,7 +284,8 @@ bool AccessibleWindow::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM l
     *result = answer;
     return true;
   }
-  if (message != 0 && message == DefaultActionMessage()) {
+  // Registered messages lie in 0xC000 to 0xFFFF.
+  if (message >= 0xC000 && message == DefaultActionMessage()) {
     const KeepAlive keep(static_cast<IAccessible*>(this));
     CarryOutDefaultAction(static_cast<long>(wParam));
     *result = 0;

@@ -71,6 +71,8 @@ class AccessibleWindow final : public IAccessible,
   // and answers CO_E_OBJNOTCONNECTED from then on. Safe to call twice.
   void Disconnect();
   bool IsConnected() const { return manager_ != nullptr; }
+  // The id screen readers know the control by; 0 when it takes no part or the window is gone.
+  long ChildIdOf(const CControlUI* control) { return IsConnected() ? IdOf(control) : 0; }
 
   // --- IUnknown (any thread)
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;

@@ -77,7 +77,9 @@ std::wstring ModuleFolder() {
 }  // namespace
 
 // A window destroyed by the wrapper's destructor sends this object no WM_DESTROY.
-WindowImplBase::~WindowImplBase() { ReleaseAccessible(); }
+WindowImplBase::~WindowImplBase() {
+  if (accessible_) accessible_->Disconnect();
+}
 
 bool WindowImplBase::HandOverPackage() {
   std::vector<unsigned char> archive;
@@ -150,7 +152,7 @@ LRESULT WindowImplBase::OnCreate(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*l
 
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (message == WM_DESTROY) ReleaseAccessible();
+  if (message == WM_DESTROY && accessible_) accessible_->Disconnect();
   if (accessible_ && accessible_->HandleWindowMessage(message, wParam, lParam, &result)) {
     return result;
   }
@@ -180,12 +182,6 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
   if (handled) return result;
   if (m_PaintManager.MessageHandler(message, wParam, lParam, result)) return result;
   return CWindowWnd::HandleMessage(message, wParam, lParam);
-}
-
-void WindowImplBase::ReleaseAccessible() {
-  if (!accessible_) return;
-  accessible_->Disconnect();
-  accessible_.Reset();
 }
 
 void WindowImplBase::OnFinalMessage(HWND /*window*/) {

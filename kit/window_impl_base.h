@@ -106,7 +106,9 @@ class WindowImplBase : public CWindowWnd,
   CPaintManagerUI& GetPaintManager() { return m_PaintManager; }
   // What WM_GETOBJECT hands screen readers for the client area; null before the window is
   // created and once it is going. Window thread only.
-  AccessibleWindow* GetAccessible() const { return accessible_.Get(); }
+  AccessibleWindow* GetAccessible() const {
+    return accessible_ && accessible_->IsConnected() ? accessible_.Get() : nullptr;
+  }
 
   // --- overridable operations
   // Called at the end of window creation, once the control tree is in place.
@@ -178,8 +180,8 @@ class WindowImplBase : public CWindowWnd,
   bool HandOverPackage();
   // Step 5: the control tree of the skin file, or null.
   std::unique_ptr<CControlUI> BuildLayout();
-  void ReleaseAccessible();
-
+  // Cut off when the window goes, released with this object: the paint manager may be in the
+  // middle of handing it a notification when a receiver destroys the window.
   ComRef<AccessibleWindow> accessible_;
 };
 
