@@ -1,9 +1,10 @@
 // AccessibleWindow:
 //  - what a control is to a screen reader: its kind, role, name, default action
 //  - the accessibility library, loaded when first asked for
+//  - the snapshot of the children's ids that a Clone of the list gives
 //  - the object's life: references, the window's messages, disconnection
 //  - ids: given at first sight, checked against the live tree at every use
-//  - IAccessible, then IEnumVARIANT (with the snapshot its Clone gives)
+//  - IDispatch, IAccessible, IEnumVARIANT
 //  - WinEvents for the changes controls announce and for focus moves
 #include "kit/accessible_window.h"
 
@@ -481,20 +482,38 @@ bool AccessibleWindow::Resolve(const VARIANT& child, CControlUI** control, HRESU
   return *control != nullptr;
 }
 
+// Every call starts alike: the caller's thread checked, no exception let out.
+template <typename Body>
+HRESULT AccessibleWindow::Answer(const Body& body) {
+  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
+  return Guarded(body);
+}
+
+// And a question about one child (null: the window itself) first finds the child.
+template <typename Body>
+HRESULT AccessibleWindow::AnswerAbout(const VARIANT& child, const Body& body) {
+  return Answer([&]() -> HRESULT {
+    CControlUI* control = nullptr;
+    HRESULT error = S_OK;
+    if (!Resolve(child, &control, &error)) return error;
+    return body(control);
+  });
+}
+
 HRESULT AccessibleWindow::get_accParent(IDispatch** parent) {
   if (parent == nullptr) return E_INVALIDARG;
   *parent = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  // The client's parent is the window itself, as the system describes it.
-  return Accessibility().AccessibleObjectFromWindow(
-      window_, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch, reinterpret_cast<void**>(parent));
+  return Answer([&]() -> HRESULT {
+    // The client's parent is the window itself, as the system describes it.
+    return Accessibility().AccessibleObjectFromWindow(window_, static_cast<DWORD>(OBJID_WINDOW),
+                                                      IID_IDispatch, reinterpret_cast<void**>(parent));
+  });
 }
 
 HRESULT AccessibleWindow::get_accChildCount(long* count) {
   if (count == nullptr) return E_INVALIDARG;
   *count = 0;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
+  return Answer([&]() -> HRESULT {
     *count = static_cast<long>(Children().size());
     return S_OK;
   });
@@ -503,24 +522,14 @@ HRESULT AccessibleWindow::get_accChildCount(long* count) {
 HRESULT AccessibleWindow::get_accChild(VARIANT child, IDispatch** object) {
   if (object == nullptr) return E_INVALIDARG;
   *object = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
-    // Every child is a simple element of this object, with no object of its own.
-    return control != nullptr ? S_FALSE : E_INVALIDARG;
-  });
+  // Every child is a simple element of this object, with no object of its own.
+  return AnswerAbout(child, [&](CControlUI* control) { return control != nullptr ? S_FALSE : E_INVALIDARG; });
 }
 
 HRESULT AccessibleWindow::get_accName(VARIANT child, BSTR* name) {
   if (name == nullptr) return E_INVALIDARG;
   *name = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
+  return AnswerAbout(child, [&](CControlUI* control) -> HRESULT {
     std::wstring text;
     if (control != nullptr) {
       text = NameOf(*control);
@@ -540,11 +549,7 @@ HRESULT AccessibleWindow::get_accName(VARIANT child, BSTR* name) {
 HRESULT AccessibleWindow::get_accValue(VARIANT child, BSTR* value) {
   if (value == nullptr) return E_INVALIDARG;
   *value = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
+  return AnswerAbout(child, [&](CControlUI* control) -> HRESULT {
     if (control == nullptr) return DISP_E_MEMBERNOTFOUND;
     switch (KindOf(*control)) {
       case Kind::kProgressBar: {
@@ -558,23 +563,36 @@ HRESULT AccessibleWindow::get_accValue(VARIANT child, BSTR* value) {
   });
 }
 
+// Descriptions, help and access keys: the kit has none, for any child.
 HRESULT AccessibleWindow::get_accDescription(VARIANT child, BSTR* description) {
   if (description == nullptr) return E_INVALIDARG;
   *description = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  CControlUI* control = nullptr;
-  HRESULT error = S_OK;
-  return Guarded([&]() -> HRESULT { return Resolve(child, &control, &error) ? S_FALSE : error; });
+  return AnswerAbout(child, [](CControlUI*) { return S_FALSE; });
+}
+
+HRESULT AccessibleWindow::get_accHelp(VARIANT child, BSTR* help) {
+  if (help == nullptr) return E_INVALIDARG;
+  *help = nullptr;
+  return AnswerAbout(child, [](CControlUI*) { return S_FALSE; });
+}
+
+HRESULT AccessibleWindow::get_accHelpTopic(BSTR* file, VARIANT child, long* topic) {
+  if (file == nullptr || topic == nullptr) return E_INVALIDARG;
+  *file = nullptr;
+  *topic = 0;
+  return AnswerAbout(child, [](CControlUI*) { return S_FALSE; });
+}
+
+HRESULT AccessibleWindow::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
+  if (shortcut == nullptr) return E_INVALIDARG;
+  *shortcut = nullptr;
+  return AnswerAbout(child, [](CControlUI*) { return S_FALSE; });
 }
 
 HRESULT AccessibleWindow::get_accRole(VARIANT child, VARIANT* role) {
   if (role == nullptr) return E_INVALIDARG;
   ClearVariant(role);
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
+  return AnswerAbout(child, [&](CControlUI* control) {
     SetLong(role, control != nullptr ? RoleOf(KindOf(*control)) : ROLE_SYSTEM_DIALOG);
     return S_OK;
   });
@@ -583,50 +601,16 @@ HRESULT AccessibleWindow::get_accRole(VARIANT child, VARIANT* role) {
 HRESULT AccessibleWindow::get_accState(VARIANT child, VARIANT* state) {
   if (state == nullptr) return E_INVALIDARG;
   ClearVariant(state);
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
+  return AnswerAbout(child, [&](CControlUI* control) {
     SetLong(state, control != nullptr ? StateOf(*control) : WindowState());
     return S_OK;
   });
 }
 
-HRESULT AccessibleWindow::get_accHelp(VARIANT child, BSTR* help) {
-  if (help == nullptr) return E_INVALIDARG;
-  *help = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  CControlUI* control = nullptr;
-  HRESULT error = S_OK;
-  return Guarded([&]() -> HRESULT { return Resolve(child, &control, &error) ? S_FALSE : error; });
-}
-
-HRESULT AccessibleWindow::get_accHelpTopic(BSTR* file, VARIANT child, long* topic) {
-  if (file == nullptr || topic == nullptr) return E_INVALIDARG;
-  *file = nullptr;
-  *topic = 0;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  CControlUI* control = nullptr;
-  HRESULT error = S_OK;
-  return Guarded([&]() -> HRESULT { return Resolve(child, &control, &error) ? S_FALSE : error; });
-}
-
-// The kit has no access keys.
-HRESULT AccessibleWindow::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
-  if (shortcut == nullptr) return E_INVALIDARG;
-  *shortcut = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  CControlUI* control = nullptr;
-  HRESULT error = S_OK;
-  return Guarded([&]() -> HRESULT { return Resolve(child, &control, &error) ? S_FALSE : error; });
-}
-
 HRESULT AccessibleWindow::get_accFocus(VARIANT* child) {
   if (child == nullptr) return E_INVALIDARG;
   ClearVariant(child);
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
+  return Answer([&]() -> HRESULT {
     if (!WindowHasFocus()) return S_FALSE;
     const long id = FocusedChildId();
     SetLong(child, id != 0 ? id : CHILDID_SELF);
@@ -638,29 +622,20 @@ HRESULT AccessibleWindow::get_accFocus(VARIANT* child) {
 HRESULT AccessibleWindow::get_accSelection(VARIANT* children) {
   if (children == nullptr) return E_INVALIDARG;
   ClearVariant(children);
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return S_FALSE;
+  return Answer([] { return S_FALSE; });
 }
 
 HRESULT AccessibleWindow::get_accDefaultAction(VARIANT child, BSTR* action) {
   if (action == nullptr) return E_INVALIDARG;
   *action = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
+  return AnswerAbout(child, [&](CControlUI* control) -> HRESULT {
     const wchar_t* spoken = control != nullptr ? DefaultActionOf(*control) : nullptr;
     return spoken != nullptr ? ToBstr(spoken, action) : DISP_E_MEMBERNOTFOUND;
   });
 }
 
 HRESULT AccessibleWindow::accSelect(long flags, VARIANT child) {
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
+  return AnswerAbout(child, [&](CControlUI* control) -> HRESULT {
     if (flags != SELFLAG_TAKEFOCUS) return DISP_E_MEMBERNOTFOUND;
     if (control != nullptr && (!control->IsFocusable() || !CanAct(*control))) return S_FALSE;
     if (::GetFocus() != window_) ::SetFocus(window_);
@@ -674,11 +649,7 @@ HRESULT AccessibleWindow::accLocation(long* left, long* top, long* width, long* 
                                       VARIANT child) {
   if (left == nullptr || top == nullptr || width == nullptr || height == nullptr) return E_INVALIDARG;
   *left = *top = *width = *height = 0;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
+  return AnswerAbout(child, [&](CControlUI* control) {
     LayOutIfNeeded();
     RECT place{};
     if (control != nullptr) {
@@ -699,11 +670,7 @@ HRESULT AccessibleWindow::accLocation(long* left, long* top, long* width, long* 
 HRESULT AccessibleWindow::accNavigate(long direction, VARIANT start, VARIANT* end) {
   if (end == nullptr) return E_INVALIDARG;
   ClearVariant(end);
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(start, &control, &error)) return error;
+  return AnswerAbout(start, [&](CControlUI* control) -> HRESULT {
     const std::vector<Child> children = Children();
     auto shown = [](const Child& child) { return child.shown; };
     switch (direction) {
@@ -733,8 +700,7 @@ HRESULT AccessibleWindow::accNavigate(long direction, VARIANT start, VARIANT* en
           if (next == children.end()) return S_FALSE;
           SetLong(end, next->id);
         } else {
-          const auto before = std::make_reverse_iterator(at);
-          const auto previous = std::find_if(before, children.rend(), shown);
+          const auto previous = std::find_if(std::make_reverse_iterator(at), children.rend(), shown);
           if (previous == children.rend()) return S_FALSE;
           SetLong(end, previous->id);
         }
@@ -754,8 +720,7 @@ HRESULT AccessibleWindow::accNavigate(long direction, VARIANT start, VARIANT* en
 HRESULT AccessibleWindow::accHitTest(long left, long top, VARIANT* child) {
   if (child == nullptr) return E_INVALIDARG;
   ClearVariant(child);
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
+  return Answer([&]() -> HRESULT {
     POINT point{left, top};
     ::ScreenToClient(window_, &point);
     RECT client{};
@@ -776,11 +741,7 @@ HRESULT AccessibleWindow::accHitTest(long left, long top, VARIANT* child) {
 }
 
 HRESULT AccessibleWindow::accDoDefaultAction(VARIANT child) {
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
-    CControlUI* control = nullptr;
-    HRESULT error = S_OK;
-    if (!Resolve(child, &control, &error)) return error;
+  return AnswerAbout(child, [&](CControlUI* control) -> HRESULT {
     if (control == nullptr || DefaultActionOf(*control) == nullptr) return DISP_E_MEMBERNOTFOUND;
     // A hidden or disabled control, or one in a window that takes no input (its modal box is
     // open), refuses as it refuses a click.
@@ -795,13 +756,11 @@ HRESULT AccessibleWindow::accDoDefaultAction(VARIANT child) {
 }
 
 HRESULT AccessibleWindow::put_accName(VARIANT, BSTR) {
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return E_NOTIMPL;
+  return Answer([] { return E_NOTIMPL; });
 }
 
 HRESULT AccessibleWindow::put_accValue(VARIANT, BSTR) {
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return DISP_E_MEMBERNOTFOUND;
+  return Answer([] { return DISP_E_MEMBERNOTFOUND; });
 }
 
 void AccessibleWindow::CarryOutDefaultAction(long id) {
@@ -816,8 +775,7 @@ void AccessibleWindow::CarryOutDefaultAction(long id) {
 HRESULT AccessibleWindow::Next(ULONG count, VARIANT* items, ULONG* fetched) {
   if (fetched != nullptr) *fetched = 0;
   if (items == nullptr || (count > 1 && fetched == nullptr)) return E_INVALIDARG;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
+  return Answer([&]() -> HRESULT {
     const std::vector<Child> children = Children();
     ULONG taken = 0;
     for (; taken < count && cursor_ < children.size(); ++taken, ++cursor_) {
@@ -830,8 +788,7 @@ HRESULT AccessibleWindow::Next(ULONG count, VARIANT* items, ULONG* fetched) {
 }
 
 HRESULT AccessibleWindow::Skip(ULONG count) {
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
+  return Answer([&]() -> HRESULT {
     const std::size_t total = Children().size();
     const std::size_t left = total - std::min(cursor_, total);
     cursor_ += std::min<std::size_t>(count, left);
@@ -840,16 +797,16 @@ HRESULT AccessibleWindow::Skip(ULONG count) {
 }
 
 HRESULT AccessibleWindow::Reset() {
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  cursor_ = 0;
-  return S_OK;
+  return Answer([&] {
+    cursor_ = 0;
+    return S_OK;
+  });
 }
 
 HRESULT AccessibleWindow::Clone(IEnumVARIANT** copy) {
   if (copy == nullptr) return E_INVALIDARG;
   *copy = nullptr;
-  if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded([&]() -> HRESULT {
+  return Answer([&]() -> HRESULT {
     std::vector<long> ids;
     for (const Child& child : Children()) ids.push_back(child.id);
     *copy = new ChildIdSnapshot(std::move(ids), cursor_);

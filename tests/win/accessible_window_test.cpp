@@ -377,7 +377,8 @@ TEST_F(AccessibleWindowTest, InstallWindowStartAndInstallingPages) {
   ExpectWindowRow(handle, start.window, L"安装程序");
   // The pictures (lbBk, lbImage, lbFinishBk, the progress picture) and the empty percentage are
   // left out; the installing page's controls are there, invisible.
-  ExpectChildren(handle, start, {
+  // The start page's controls, then the installing page's.
+  const std::vector<ExpectedChild> startPage = {
       {L"最小化", kButton, kFocusable, {469, 1, 23, 23}, nullptr},
       {L"关闭", kButton, kFocusable, {492, 1, 23, 23}, nullptr},
       {L"安装路径：", kText, kInvisible | kReadOnly, {}, nullptr},
@@ -393,37 +394,37 @@ TEST_F(AccessibleWindowTest, InstallWindowStartAndInstallingPages) {
       {L"安装完成", kButton, kInvisible, {}, nullptr},
       {L"", kCheckBox, kInvisible | kChecked, {}, nullptr},
       {L"", kCheckBox, kInvisible | kChecked, {}, nullptr},
-      {L"正在安装......", kText, kInvisible | kReadOnly, {}, nullptr},
-      {L"最小化", kButton, kInvisible, {}, nullptr},
-      {L"关闭", kButton, kInvisible, {}, nullptr},
-      {L"安装进度", kBar, kInvisible | kReadOnly, {}, L"0%"},
-  });
+  };
+  std::vector<ExpectedChild> expected = startPage;
+  for (const ExpectedChild& hidden : {
+           ExpectedChild{L"正在安装......", kText, kInvisible | kReadOnly, {}, nullptr},
+           ExpectedChild{L"最小化", kButton, kInvisible, {}, nullptr},
+           ExpectedChild{L"关闭", kButton, kInvisible, {}, nullptr},
+           ExpectedChild{L"安装进度", kBar, kInvisible | kReadOnly, {}, L"0%"},
+       }) {
+    expected.push_back(hidden);
+  }
+  ExpectChildren(handle, start, expected);
 
   ShowInstallingPage(*window, 27);
   const Snapshot installing = SnapshotFromOtherThread(handle);
   ExpectWindowRow(handle, installing.window, L"安装程序");
-  ExpectChildren(handle, installing, {
-      {L"最小化", kButton, kInvisible, {}, nullptr},
-      {L"关闭", kButton, kInvisible, {}, nullptr},
-      {L"安装路径：", kText, kInvisible | kReadOnly, {}, nullptr},
-      {L"一键安装", kButton, kInvisible, {}, nullptr},
-      {L"自定义选项", kButton, kInvisible, {}, nullptr},
-      {L"自定义", kButton, kInvisible, {}, nullptr},
-      {L"浏览", kCombo, kInvisible, {}, nullptr},
-      {L"安装路径", kEntry, kInvisible, {}, L""},
-      {L"继续安装视同您已了解并接受", kText, kInvisible | kReadOnly, {}, nullptr},
-      {L"最终用户许可协议", kButton, kInvisible, {}, nullptr},
-      {L"设置为默认输入法", kCheckBox, kInvisible | kChecked, {}, nullptr},
-      {L"设置导航为首页", kCheckBox, kInvisible | kChecked, {}, nullptr},
-      {L"安装完成", kButton, kInvisible, {}, nullptr},
-      {L"", kCheckBox, kInvisible | kChecked, {}, nullptr},
-      {L"", kCheckBox, kInvisible | kChecked, {}, nullptr},
-      {L"正在安装......", kText, kReadOnly, {40, 316, 120, 14}, nullptr},
-      {L"27%", kText, kReadOnly, {460, 316, 40, 14}, nullptr},
-      {L"最小化", kButton, kFocusable, {469, 1, 23, 23}, nullptr},
-      {L"关闭", kButton, kUnavailable, {492, 1, 23, 23}, nullptr},
-      {L"安装进度", kBar, kReadOnly, {35, 336, 440, 8}, L"27%"},
-  });
+  // The start page's controls stay, none of them on show or focusable any more.
+  expected.clear();
+  for (ExpectedChild child : startPage) {
+    child.state = (child.state & ~kFocusable) | kInvisible;
+    expected.push_back(child);
+  }
+  for (const ExpectedChild& shown : {
+           ExpectedChild{L"正在安装......", kText, kReadOnly, {40, 316, 120, 14}, nullptr},
+           ExpectedChild{L"27%", kText, kReadOnly, {460, 316, 40, 14}, nullptr},
+           ExpectedChild{L"最小化", kButton, kFocusable, {469, 1, 23, 23}, nullptr},
+           ExpectedChild{L"关闭", kButton, kUnavailable, {492, 1, 23, 23}, nullptr},
+           ExpectedChild{L"安装进度", kBar, kReadOnly, {35, 336, 440, 8}, L"27%"},
+       }) {
+    expected.push_back(shown);
+  }
+  ExpectChildren(handle, installing, expected);
 
   // Every child keeps its id; the percentage, which now has text, joins with one of its own.
   std::vector<long> kept = IdsOf(installing);
