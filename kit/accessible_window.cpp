@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/markup.h"
+#include "core/text_format.h"
 #include "kit/button.h"
 #include "kit/combo.h"
 #include "kit/container.h"
@@ -103,18 +104,6 @@ void ForEachShownBelow(CControlUI& top, const Visit& visit) {
   }
 }
 
-// No exception crosses into a screen reader's call.
-template <typename Body>
-HRESULT Guarded(const Body& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
-
 // VariantInit's work, without the library.
 void ClearVariant(VARIANT* out) { out->vt = VT_EMPTY; }
 
@@ -122,6 +111,9 @@ void SetLong(VARIANT* out, long value) {
   out->vt = VT_I4;
   out->lVal = value;
 }
+
+// "100%" and its NUL.
+constexpr std::size_t kPercentCapacity = 8;
 
 bool Listening(DWORD event) { return ::IsWinEventHookInstalled(event) != FALSE; }
 
@@ -237,10 +229,8 @@ class ChildIdSnapshot final : public IEnumVARIANT {
   }
   HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override {
     if (copy == nullptr) return E_POINTER;
-    return Guarded([&]() -> HRESULT {
-      *copy = new ChildIdSnapshot(ids_, cursor_);
-      return S_OK;
-    });
+    *copy = new (std::nothrow) ChildIdSnapshot(ids_, cursor_);
+    return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
   }
 
  private:
@@ -482,11 +472,11 @@ bool AccessibleWindow::Resolve(const VARIANT& child, CControlUI** control, HRESU
   return *control != nullptr;
 }
 
-// Every call starts alike: the caller's thread checked, no exception let out.
+// Every call starts alike: the caller's thread checked, and the window still there.
 template <typename Body>
 HRESULT AccessibleWindow::Answer(const Body& body) {
   if (const HRESULT caller = CheckCaller(); FAILED(caller)) return caller;
-  return Guarded(body);
+  return body();
 }
 
 // And a question about one child (null: the window itself) first finds the child.
@@ -555,7 +545,9 @@ HRESULT AccessibleWindow::get_accValue(VARIANT child, BSTR* value) {
       case Kind::kProgressBar: {
         // As drawn: the bar holds its value within 0 to 100.
         const int percent = std::clamp(static_cast<CProgressUI*>(control)->GetValue(), 0, 100);
-        return ToBstr(std::to_wstring(percent) + L"%", value);
+        wchar_t text[kPercentCapacity] = {};
+        const std::size_t length = core::FormatText(text, L"%d%%", {percent});
+        return ToBstr(std::wstring_view(text, length), value);
       }
       case Kind::kEditableText: return ToBstr(control->GetText(), value);
       default: return DISP_E_MEMBERNOTFOUND;
@@ -809,8 +801,8 @@ HRESULT AccessibleWindow::Clone(IEnumVARIANT** copy) {
   return Answer([&]() -> HRESULT {
     std::vector<long> ids;
     for (const Child& child : Children()) ids.push_back(child.id);
-    *copy = new ChildIdSnapshot(std::move(ids), cursor_);
-    return S_OK;
+    *copy = new (std::nothrow) ChildIdSnapshot(std::move(ids), cursor_);
+    return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
   });
 }
 

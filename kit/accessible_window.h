@@ -135,7 +135,7 @@ class AccessibleWindow final : public IAccessible,
   // The control of a child id in the current tree; null for CHILDID_SELF. False (the HRESULT
   // in `error`) for anything that is neither.
   bool Resolve(const VARIANT& child, CControlUI** control, HRESULT* error);
-  // `body` after CheckCaller, with no exception let out; AnswerAbout hands it the resolved child.
+  // `body` after CheckCaller; AnswerAbout hands it the resolved child.
   template <typename Body>
   HRESULT Answer(const Body& body);
   template <typename Body>

@@ -32,6 +32,9 @@ for fuzzer in build/fuzz/fuzz/fuzz_*; do
   fi
 done
 
+step "harness tests (the Wine prefix is checked before it is used)"
+python3 tests/harness/test_wineharness.py || status=1
+
 step "win tests (under Wine)"
 cmake --preset win >/dev/null
 cmake --build --preset win
