@@ -682,6 +682,38 @@ TEST_F(AccessibleWindowTest, TheFocusFollowsTheKitsFocus) {
   }));
 }
 
+TEST_F(AccessibleWindowTest, AScreenReaderMovesTheFocusWhereTabCould) {
+  auto window = OpenInstall();
+  ASSERT_NE(window, nullptr);
+  kit::CPaintManagerUI& manager = window->GetPaintManager();
+  struct Case {
+    const wchar_t* control;  // null: the window itself
+    long flags;
+    HRESULT result;
+    const wchar_t* focus;    // the kit's focus afterwards; null: none
+  };
+  const Case cases[] = {
+      {L"btnInstallNow", SELFLAG_TAKEFOCUS, S_OK, L"btnInstallNow"},
+      {L"ckSetDefaultInput", SELFLAG_TAKEFOCUS, S_OK, L"ckSetDefaultInput"},
+      // Hidden, or no control at all: the focus stays where it is.
+      {L"btnInstallFinish", SELFLAG_TAKEFOCUS, S_FALSE, L"ckSetDefaultInput"},
+      {L"lbInstPath", SELFLAG_TAKEFOCUS, S_FALSE, L"ckSetDefaultInput"},
+      {L"btnCustom", SELFLAG_TAKESELECTION, DISP_E_MEMBERNOTFOUND, L"ckSetDefaultInput"},
+      {nullptr, SELFLAG_TAKEFOCUS, S_OK, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.control ? "a control" : "the window") << " with flags "
+                                    << c.flags);
+    const long id = c.control != nullptr ? window->IdOf(c.control) : CHILDID_SELF;
+    HRESULT result = E_UNEXPECTED;
+    ASSERT_TRUE(ReadFromOtherThread(window->GetHWND(), [&](IAccessible& object) {
+      result = object.accSelect(c.flags, ChildVariant(id));
+    }));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(manager.GetFocus(), c.focus != nullptr ? window->Find(c.focus) : nullptr);
+  }
+}
+
 // ---- WinEvents of changes -------------------------------------------------------------------
 
 TEST_F(AccessibleWindowTest, ChangesRaiseTheirWinEvents) {
