@@ -18,41 +18,26 @@
 #include "kit/paint_manager.h"
 #include "kit/progress.h"
 #include "kit/skin_package.h"
+#include "kit/system_library.h"
 
 namespace kit {
 
 namespace {
 
 // xmllite.dll has no import library in this tool chain: it is loaded from the system folder
-// (never from the search path, where a planted copy could stand) for the length of one build.
+// for the length of one build.
 class XmlLiteLibrary {
  public:
-  XmlLiteLibrary() {
-    wchar_t path[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-    constexpr wchar_t kName[] = L"\\xmllite.dll";
-    if (length == 0 || length + (sizeof kName / sizeof kName[0]) > MAX_PATH) return;
-    ::lstrcatW(path, kName);
-    module_ = ::LoadLibraryW(path);
-  }
-  ~XmlLiteLibrary() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
-  XmlLiteLibrary(const XmlLiteLibrary&) = delete;
-  XmlLiteLibrary& operator=(const XmlLiteLibrary&) = delete;
-
   bool CreateReader(ComRef<IXmlReader>* reader) const {
-    if (module_ == nullptr) return false;
     using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
-    const auto create = reinterpret_cast<CreateXmlReaderFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "CreateXmlReader")));
+    const auto create = library_.Find<CreateXmlReaderFunction>("CreateXmlReader");
     if (create == nullptr) return false;
     return SUCCEEDED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader->Receive()),
                             nullptr));
   }
 
  private:
-  HMODULE module_ = nullptr;
+  SystemLibrary library_{L"xmllite.dll"};
 };
 
 struct Attribute {

@@ -11,6 +11,7 @@
 //      render      a frame into a 32-bit premultiplied bitmap, clipped to a repaint area
 //      live        the window it manages: pre-translate filters, the message loop, painting
 //                  and the layered update, mouse and keys routed to controls, keyboard focus
+//      access      the receiver of control changes a screen reader announces
 //
 // A manager works without a window: a test or the skin viewer builds a layout into one, lays it
 // out at the window size and renders frames into bitmaps. Attached to a window (Init), it also
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "core/placement.h"
+#include "kit/control_change.h"
 #include "kit/drawing_surface.h"
 #include "kit/picture.h"
 #include "kit/ui_types.h"
@@ -220,6 +222,13 @@ class CPaintManagerUI : public IPreTranslateFilter {
   std::uint64_t GetFrameCount() const { return frameCount_; }
   const core::PixelRect& GetLastFrameArea() const { return lastFrameArea_; }
 
+  // --- accessibility: the one receiver of the changes controls announce (null: none)
+  void SetChangeListener(IControlChangeListener* listener) { changeListener_ = listener; }
+  IControlChangeListener* GetChangeListener() const { return changeListener_; }
+  void NotifyControlChange(CControlUI& control, ControlChange change) {
+    if (changeListener_ != nullptr) changeListener_->OnControlChange(control, change);
+  }
+
  private:
   struct FontEntry {
     FontHandle font;
@@ -264,6 +273,9 @@ class CPaintManagerUI : public IPreTranslateFilter {
   IMessageFilterUI* messageFilters_[kMaxMessageFilters] = {};
   CControlUI* focus_ = nullptr;
   ActivationSource activationSource_ = ActivationSource::kCode;
+
+  // --- accessibility
+  IControlChangeListener* changeListener_ = nullptr;
 };
 
 }  // namespace kit

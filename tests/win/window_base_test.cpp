@@ -30,18 +30,20 @@
 #include "kit/paint_manager.h"
 #include "kit/skin_package.h"
 #include "kit/window_impl_base.h"
+#include "tests/win/window_pump.h"
 #include "tests/zip_fixture.h"
 
 namespace {
 
 using kit::ActivationSource;
 using kit::TNotifyUI;
+using windowtest::Pump;
+using windowtest::PumpUntil;
+using windowtest::kSettleMilliseconds;
 
 constexpr DWORD kModuleStyle = 0x96C80000;
 constexpr wchar_t kBoxLayout[] = L"ComboxInputSettingInst.xml";
 constexpr SIZE kBoxSize{353, 180};
-// How long a test waits for Wine to deliver input or paint before it gives up.
-constexpr DWORD kSettleMilliseconds = 3000;
 
 std::wstring ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
@@ -77,27 +79,6 @@ bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
 HMODULE Module() {
   static HMODULE module = ::LoadLibraryW((ProgramFolder() + L"VoVavizo.dll").c_str());
   return module;
-}
-
-// Runs the thread's messages as a message loop would until `done` holds or time runs out.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (!kit::OfferToPreTranslateFilters(message)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-    }
-    if (done()) return true;
-    if (::GetTickCount() - start > timeout) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-void Pump(DWORD milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
 }
 
 // --- synthetic input through the system's input queue
