@@ -33,8 +33,6 @@ class ImportHook {
   ImportHook(const ImportHook&) = delete;
   ImportHook& operator=(const ImportHook&) = delete;
   bool Hooked() const { return slot_ != nullptr; }
-  // What the slot held: the system's own function.
-  void* Original() const { return original_; }
 
  private:
   void** slot_ = nullptr;
