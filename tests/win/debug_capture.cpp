@@ -60,17 +60,12 @@ BOOL WINAPI RedirectedFolderLookup::Lookup(HWND, LPWSTR out, int csidl, BOOL cre
   return TRUE;
 }
 
-DebugOutputCapture::DebugOutputCapture(HMODULE module) {
-  slot_ = FindImportSlot(module, "kernel32.dll", "OutputDebugStringW");
-  if (slot_ == nullptr) return;
-  original_ = *slot_;
+DebugOutputCapture::DebugOutputCapture(HMODULE module)
+    : hook_(module, "kernel32.dll", "OutputDebugStringW", reinterpret_cast<void*>(&DebugOutputCapture::Record)) {
   Clear();
-  WriteSlot(slot_, reinterpret_cast<void*>(&DebugOutputCapture::Record));
 }
 
-DebugOutputCapture::~DebugOutputCapture() {
-  if (slot_ != nullptr) WriteSlot(slot_, original_);
-}
+DebugOutputCapture::~DebugOutputCapture() = default;
 
 std::vector<std::wstring> DebugOutputCapture::Lines() const {
   std::lock_guard<std::mutex> lock(g_linesMutex);

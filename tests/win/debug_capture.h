@@ -44,23 +44,12 @@ class ImportHook {
 class FailingFolderLookup {
  public:
   explicit FailingFolderLookup(HMODULE module)
-      : slot_(FindImportSlot(module, "shell32.dll", "SHGetSpecialFolderPathW")) {
-    if (slot_ != nullptr) {
-      original_ = *slot_;
-      WriteSlot(slot_, reinterpret_cast<void*>(&Fail));
-    }
-  }
-  ~FailingFolderLookup() {
-    if (slot_ != nullptr) WriteSlot(slot_, original_);
-  }
-  FailingFolderLookup(const FailingFolderLookup&) = delete;
-  FailingFolderLookup& operator=(const FailingFolderLookup&) = delete;
-  bool Hooked() const { return slot_ != nullptr; }
+      : hook_(module, "shell32.dll", "SHGetSpecialFolderPathW", reinterpret_cast<void*>(&Fail)) {}
+  bool Hooked() const { return hook_.Hooked(); }
 
  private:
   static BOOL WINAPI Fail(HWND, LPWSTR, int, BOOL) { return FALSE; }
-  void** slot_ = nullptr;
-  void* original_ = nullptr;
+  ImportHook hook_;
 };
 
 // Answers the module's special-folder lookups with folders under `root` (one per CSIDL, made
@@ -88,12 +77,11 @@ class DebugOutputCapture {
   DebugOutputCapture(const DebugOutputCapture&) = delete;
   DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
 
-  bool Hooked() const { return slot_ != nullptr; }
+  bool Hooked() const { return hook_.Hooked(); }
   std::vector<std::wstring> Lines() const;
   void Clear();
 
  private:
   static void WINAPI Record(LPCWSTR text);
-  void** slot_ = nullptr;
-  void* original_ = nullptr;
+  ImportHook hook_;
 };

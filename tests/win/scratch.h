@@ -71,6 +71,7 @@ inline void RemoveTree(const std::wstring& path) {
     ::DeleteFileW(longPath.c_str());
     return;
   }
+  ::SetFileAttributesW(longPath.c_str(), FILE_ATTRIBUTE_DIRECTORY);
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     for (const auto& name : EntryNames(path)) RemoveTree(path + L"\\" + name);
   }
