@@ -16,6 +16,7 @@
 
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
+#include "tests/win/scratch.h"
 
 namespace {
 
@@ -42,24 +43,7 @@ void WriteFile(const std::wstring& path) {
 }
 
 // Test-side removal, so clean-up never depends on the code under test.
-void RemoveTree(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    ::DeleteFileW(path.c_str());
-    return;
-  }
-  WIN32_FIND_DATAW entry;
-  HANDLE search = ::FindFirstFileW(Join(path, L"*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name != L"." && name != L"..") RemoveTree(Join(path, name));
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
-  }
-  ::RemoveDirectoryW(path.c_str());
-}
+using scratch::RemoveTree;
 
 // Removes a tree the test made, also when an assertion ends the test early.
 struct TreeRemoval {
@@ -67,18 +51,7 @@ struct TreeRemoval {
   ~TreeRemoval() { RemoveTree(path); }
 };
 
-std::vector<std::wstring> Entries(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = ::FindFirstFileW(Join(folder, L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (::FindNextFileW(search, &entry));
-  ::FindClose(search);
-  return names;
-}
+std::vector<std::wstring> Entries(const std::wstring& folder) { return scratch::EntryNames(folder); }
 
 struct LinkContent {
   bool loaded = false;
