@@ -117,17 +117,14 @@ bool RunShellFileOperation(UINT operation, const wchar_t* source, const wchar_t*
   // An empty destination would make the shell copy into whatever folder is current.
   wchar_t fullDestination[kShellListCapacity] = {};
   if (copies && !FullFormBelowLimit(destination, fullDestination)) return false;
-  try {
-    TreeWalk walk;
-    if (!walk.Measure(fullSource)) return false;
-    // The longest the copy can make: the destination folder, a backslash, then the source's
-    // last component and what lies under it.
-    if (copies && core::ReadShellSource(fullDestination).path.size() + 1 + walk.LongestCopiedPart() >=
-                      kShellPathLimit) {
-      return false;
-    }
-  } catch (...) {
-    return false;  // no memory for the walk: nothing is known, so nothing is done
+  // Out of memory for the walk ends the process, as any allocation of the module does.
+  TreeWalk walk;
+  if (!walk.Measure(fullSource)) return false;
+  // The longest the copy can make: the destination folder, a backslash, then the source's
+  // last component and what lies under it.
+  if (copies && core::ReadShellSource(fullDestination).path.size() + 1 + walk.LongestCopiedPart() >=
+                    kShellPathLimit) {
+    return false;
   }
   return ShellOperation(operation, source, copies ? destination : nullptr, flags) == 0;
 }
