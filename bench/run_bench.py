@@ -7,8 +7,8 @@
     turn, each from launch to the window that stays on the screen; the bare process start; and
     in-process, our layout from Create to its first layered update, a full repaint and a
     progress-bar-only repaint
-  module size: VoVavizo.dll on disk
-Further benchmarks register themselves in BENCHES.
+  module size: VoVavizo.dll on disk, its sections and resources (tools/module_size.py)
+Further benchmarks register themselves in BENCHES; name some to run only those.
 """
 import os
 import pathlib
@@ -18,6 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tools"))
+import module_size as module_layout  # noqa: E402
 import nsisharness  # noqa: E402
 import wineharness  # noqa: E402
 
@@ -201,17 +202,19 @@ def first_window():
 
 
 def module_size():
-    dll = wineharness.BUILD / "VoVavizo.dll"
-    print(f"VoVavizo.dll               {dll.stat().st_size / 1024:8.1f} KiB")
+    module_layout.report(wineharness.BUILD / "VoVavizo.dll")
 
 
 BENCHES = [export_cost, in_process_cost, skin_cost, first_window, module_size]
 
 
 def main():
+    chosen = [bench for bench in BENCHES if len(sys.argv) < 2 or bench.__name__ in sys.argv[1:]]
+    if not chosen:
+        raise SystemExit(f"no such benchmark; choose from {', '.join(b.__name__ for b in BENCHES)}")
     # The window figures need a display; the others do not mind one.
     with wineharness.session():
-        for bench in BENCHES:
+        for bench in chosen:
             bench()
     return 0
 

@@ -4,6 +4,14 @@ enable_language(RC)
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
+# The module's own code (core, kit, module) catches nothing: a throw could only end in terminate.
+# Without exceptions and unwind tables, section garbage collection can drop unused functions
+# (unwind tables referenced every function and kept it), and no unwinder is linked for them.
+# One section per function and datum, so that the collection works function by function.
+set(VOVAVIZO_MODULE_CODE_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables
+    -ffunction-sections -fdata-sections)
+target_compile_options(vovavizo_core PRIVATE ${VOVAVIZO_MODULE_CODE_FLAGS})
+
 # The export table is assembled from one list per unit (*.exports), so each unit names the
 # exports it implements and nothing else edits a shared table.
 file(GLOB_RECURSE VOVAVIZO_EXPORT_LISTS CONFIGURE_DEPENDS
@@ -51,7 +59,7 @@ target_link_libraries(vovavizo_common INTERFACE ole32 kernel32)
 file(GLOB VOVAVIZO_KIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/kit/*.cpp)
 add_library(vovavizo_kit STATIC ${VOVAVIZO_KIT_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_include_directories(vovavizo_kit PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(vovavizo_kit PRIVATE -Wall -Wextra -ffunction-sections -fdata-sections)
+target_compile_options(vovavizo_kit PRIVATE -Wall -Wextra ${VOVAVIZO_MODULE_CODE_FLAGS})
 # zlib is linked statically; xmllite.dll has no import library here and is loaded at run time.
 target_link_libraries(vovavizo_kit PUBLIC vovavizo_common vovavizo_core
   ${CMAKE_FIND_ROOT_PATH}/lib/libz.a windowscodecs msimg32 ole32 oleaut32 uuid comctl32 user32 gdi32
@@ -60,13 +68,17 @@ target_link_libraries(vovavizo_kit PUBLIC vovavizo_common vovavizo_core
 file(GLOB VOVAVIZO_MODULE_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/plugin/*.cpp ${CMAKE_SOURCE_DIR}/services/*.cpp
      ${CMAKE_SOURCE_DIR}/ui/*.cpp)
-add_library(VoVavizo SHARED ${VOVAVIZO_MODULE_SOURCES} ${CMAKE_SOURCE_DIR}/res/VoVavizo.rc ${VOVAVIZO_DEF})
+# The module's own runtime pieces (runtime/) stand in for the library's throwing ones; only the
+# module links them, the test programs keep the library's.
+set(VOVAVIZO_RUNTIME_SOURCES ${CMAKE_SOURCE_DIR}/runtime/module_runtime.cpp)
+add_library(VoVavizo SHARED ${VOVAVIZO_MODULE_SOURCES} ${VOVAVIZO_RUNTIME_SOURCES}
+            ${CMAKE_SOURCE_DIR}/res/VoVavizo.rc ${VOVAVIZO_DEF})
 add_dependencies(VoVavizo vovavizo_generated)
 set_target_properties(VoVavizo PROPERTIES PREFIX "" OUTPUT_NAME VoVavizo)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/VoVavizo.rc PROPERTIES
   OBJECT_DEPENDS "${VOVAVIZO_ICON};${VOVAVIZO_SKIN_ZIP};${CMAKE_SOURCE_DIR}/res/VoVavizo.manifest")
 target_include_directories(VoVavizo PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(VoVavizo PRIVATE -Wall -Wextra -ffunction-sections -fdata-sections)
+target_compile_options(VoVavizo PRIVATE -Wall -Wextra ${VOVAVIZO_MODULE_CODE_FLAGS})
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/res -c 65001")
 target_link_options(VoVavizo PRIVATE -static -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
 target_link_libraries(VoVavizo PRIVATE vovavizo_common vovavizo_kit vovavizo_core

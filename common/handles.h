@@ -1,5 +1,5 @@
 // Owners of the system's small handles, each released exactly once, on every path out:
-//  - OwnedHandle: a kernel object (file, snapshot, process, thread, token, event)
+//  - OwnedHandle: a kernel object (file, snapshot, process, thread, token, event, mutex)
 //  - FindSearch: one FindFirstFileW search
 //  - LoadedModule: a loaded module, and its exports found by name
 // Header-only; the window kit, the setup services and the tests share them.
@@ -11,19 +11,25 @@ namespace common {
 
 class OwnedHandle {
  public:
-  explicit OwnedHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~OwnedHandle() {
-    if (IsOpen()) ::CloseHandle(handle_);
-  }
+  // The system answers "no handle" with null (OpenProcess, CreateEventW) or with
+  // INVALID_HANDLE_VALUE (CreateFileW, CreateToolhelp32Snapshot): both are held as none.
+  explicit OwnedHandle(HANDLE handle = nullptr) : handle_(Normal(handle)) {}
+  ~OwnedHandle() { Reset(); }
   OwnedHandle(const OwnedHandle&) = delete;
   OwnedHandle& operator=(const OwnedHandle&) = delete;
 
-  // The system answers "no handle" with null (OpenProcess, CreateEventW) or with
-  // INVALID_HANDLE_VALUE (CreateFileW, CreateToolhelp32Snapshot): both are taken for none.
-  bool IsOpen() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  // Closes the handle held and holds `handle` instead.
+  void Reset(HANDLE handle = nullptr) {
+    if (handle_ != nullptr) ::CloseHandle(handle_);
+    handle_ = Normal(handle);
+  }
+
+  bool IsOpen() const { return handle_ != nullptr; }
   HANDLE Get() const { return handle_; }
 
  private:
+  static HANDLE Normal(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? nullptr : handle; }
+
   HANDLE handle_;
 };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/com_ref.h"
-#include "common/handles.h"
 #include "core/layout_values.h"
 #include "kit/button.h"
 #include "kit/combo.h"
@@ -19,36 +18,26 @@
 #include "kit/paint_manager.h"
 #include "kit/progress.h"
 #include "kit/skin_package.h"
+#include "kit/system_library.h"
 
 namespace kit {
 
 namespace {
 
 // xmllite.dll has no import library in this tool chain: it is loaded from the system folder
-// (never from the search path, where a planted copy could stand) for the length of one build.
+// for the length of one build.
 class XmlLiteLibrary {
  public:
-  XmlLiteLibrary() : module_(LoadFromSystemFolder()) {}
-
   bool CreateReader(common::ComRef<IXmlReader>* reader) const {
     using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
-    const auto create = module_.Find<CreateXmlReaderFunction>("CreateXmlReader");
+    const auto create = library_.Find<CreateXmlReaderFunction>("CreateXmlReader");
     if (create == nullptr) return false;
     return SUCCEEDED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader->Receive()),
                             nullptr));
   }
 
  private:
-  static HMODULE LoadFromSystemFolder() {
-    wchar_t path[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-    constexpr wchar_t kName[] = L"\\xmllite.dll";
-    if (length == 0 || length + (sizeof kName / sizeof kName[0]) > MAX_PATH) return nullptr;
-    ::lstrcatW(path, kName);
-    return ::LoadLibraryW(path);
-  }
-
-  common::LoadedModule module_;
+  SystemLibrary library_{L"xmllite.dll"};
 };
 
 struct Attribute {

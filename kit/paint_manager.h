@@ -12,10 +12,11 @@
 //      live        the window it manages: pre-translate filters, the message loop, painting
 //                  and the layered update (a transparent window's first frame before it is
 //                  shown), mouse and keys routed to controls, keyboard focus
+//      access      the receiver of control changes a screen reader announces
 // Defined in paint_manager.cpp (package, tree, window, pictures, notify, the live window's
 // filters, loop and dispatch), paint_fonts.cpp (fonts), paint_input.cpp (pointer, the live
 // window's mouse and keys, focus, activation) and paint_present.cpp (render, the live window's
-// painting and layered update).
+// painting and layered update); the access block is inline here.
 //
 // A manager works without a window: a test or the skin viewer builds a layout into one, lays it
 // out at the window size and renders frames into bitmaps. Attached to a window (Init), it also
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "core/placement.h"
+#include "kit/control_change.h"
 #include "kit/drawing_surface.h"
 #include "kit/picture.h"
 #include "kit/ui_types.h"
@@ -187,6 +189,9 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // Runs the thread's messages, each offered first to the pre-translate filters of its window,
   // until the quit message; answers its exit code.
   static int MessageLoop();
+  // The same, ending also when `watched` is gone (the system close destroys a window without a
+  // quit message); answers 0 then and leaves a waiting quit message for the caller's loop.
+  static int MessageLoop(HWND watched);
 
   // Manages `window` from now on and watches its messages (and those of its child windows)
   // before they are translated. The window's own messages reach MessageHandler.
@@ -221,6 +226,13 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // Frames presented so far and the area redrawn for the last one.
   std::uint64_t GetFrameCount() const { return frameCount_; }
   const core::PixelRect& GetLastFrameArea() const { return lastFrameArea_; }
+
+  // --- accessibility: the one receiver of the changes controls announce (null: none)
+  void SetChangeListener(IControlChangeListener* listener) { changeListener_ = listener; }
+  IControlChangeListener* GetChangeListener() const { return changeListener_; }
+  void NotifyControlChange(CControlUI& control, ControlChange change) {
+    if (changeListener_ != nullptr) changeListener_->OnControlChange(control, change);
+  }
 
  private:
   struct FontEntry {
@@ -272,6 +284,9 @@ class CPaintManagerUI : public IPreTranslateFilter {
   IMessageFilterUI* messageFilters_[kMaxMessageFilters] = {};
   CControlUI* focus_ = nullptr;
   ActivationSource activationSource_ = ActivationSource::kCode;
+
+  // --- accessibility
+  IControlChangeListener* changeListener_ = nullptr;
 };
 
 }  // namespace kit

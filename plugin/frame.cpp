@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/numbers.h"
+#include "core/text_format.h"
 
 HINSTANCE g_hInstance = nullptr;
 int g_stringsize = 0;
@@ -70,7 +71,7 @@ int PopStringInto(wchar_t* out, std::size_t capacity) {
 
 void pushint(int value) {
   wchar_t buffer[kNumberTextCapacity] = {};
-  ::swprintf(buffer, kNumberTextCapacity, L"%d", value);
+  core::FormatText(buffer, L"%d", {value});
   pushstring(buffer);
 }
 

@@ -2,8 +2,7 @@
 // SetRTL and OutPutMyString; and the module's entry point, which hands the module to the kit.
 #include <windows.h>
 
-#include <cwchar>
-
+#include "core/text_format.h"
 #include "kit/paint_manager.h"
 #include "plugin/frame.h"
 
@@ -52,9 +51,7 @@ PLUGIN_EXPORT(OutPutMyString) {
   PopStringInto(first);
   PopStringInto(second);
   wchar_t line[kDebugLineCapacity] = {};
-  // swprintf cuts the line at the buffer; "%ls" keeps the meaning whichever printf family
-  // the runtime links.
-  ::swprintf(line, kDebugLineCapacity, L"nsis path:%ls-%ls", first, second);
-  line[kDebugLineCapacity - 1] = L'\0';
+  // Cut at the buffer, as the line always was.
+  core::FormatText(line, L"nsis path:%s-%s", {first, second});
   ::OutputDebugStringW(line);
 }

@@ -3,15 +3,21 @@
 
 A rounded square in the brand blue with a white brush stroke mark; every size is drawn from
 the same shapes with 4x4 supersampling, so small sizes stay crisp instead of being scaled down.
+
+Entries from PNG_FROM_SIZE up are stored as PNG (Windows reads PNG icon entries since Vista):
+an uncompressed 128-pixel bitmap alone is 66 KiB, its PNG about 2 KiB. The small sizes stay
+bitmaps, the form every reader of icons knows, for the few hundred bytes PNG would save there.
 """
 import math
 import struct
 import sys
+import zlib
 
 SIZES = (16, 20, 24, 32, 40, 48, 64, 96, 128)
 TOP = (0x3A, 0x8D, 0xFF)
 BOTTOM = (0x1E, 0x5B, 0xE6)
 SAMPLES = 4
+PNG_FROM_SIZE = 32
 
 
 def rounded_square_coverage(x, y, radius):
@@ -77,8 +83,24 @@ def bitmap_entry(size):
     return header + b"".join(rows) + mask
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png_entry(size):
+    pixels = draw(size)
+    # Filter type 0 on every row: the flat shapes compress best unfiltered (tried: 5 to 35 %
+    # smaller than any other fixed or per-row filter choice).
+    raw = b"".join(
+        b"\0" + b"".join(struct.pack("BBBB", r, g, b, a) for b, g, r, a in pixels[row * size:(row + 1) * size])
+        for row in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA, not interlaced
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", zlib.compress(raw, 9))
+            + png_chunk(b"IEND", b""))
+
+
 def main():
-    entries = [bitmap_entry(s) for s in SIZES]
+    entries = [png_entry(s) if s >= PNG_FROM_SIZE else bitmap_entry(s) for s in SIZES]
     out = struct.pack("<HHH", 0, 1, len(SIZES))
     offset = 6 + 16 * len(SIZES)
     directory = b""

@@ -16,16 +16,21 @@ Used as a module by the nsis tests, the demo and the benchmarks, and from the co
 """
 import argparse
 import contextlib
+import fcntl
 import os
 import pathlib
 import shutil
 import subprocess
 import sys
+import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = pathlib.Path(os.environ.get("VOVAVIZO_BUILD", ROOT / "build" / "win"))
 PREFIX = pathlib.Path(os.environ.get("VOVAVIZO_WINEPREFIX", BUILD / "wineprefix"))
 LOCALES = BUILD / "locale"
+# Programs run without a folder of their own start here, never in the checkout: Wine's Z: drive is
+# the whole Unix file system, and a shell delete that goes wrong acts on the current folder.
+SCRATCH_CWD = BUILD / "scratch-cwd"
 FONT_FACE = "微软雅黑"
 FONT_REPLACEMENT = "WenQuanYi Micro Hei"
 
@@ -74,36 +79,127 @@ def import_registry(name, text, env, log):
     _quiet(["wineserver", "-w"], env, 120, log)
 
 
-def ensure_unmanaged_windows():
-    """Wine's windows are not handed to an X window manager (there is none under Xvfb): a
-    managed window waits about 2 s for one when it is destroyed. Applied once per prefix."""
-    marker = PREFIX / ".vovavizo-unmanaged"
-    if marker.exists():
-        return
-    import_registry("x11.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
-                    "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"
-                    '"Managed"="N"\r\n', base_env(), BUILD / "wineboot.log")
-    marker.write_text("ok\n")
+# What the prefix gets besides Wine's own set-up: the layouts' face mapped to an installed font,
+# and Wine's windows not handed to an X window manager (there is none under Xvfb, and a managed
+# window waits about 2 s for one when it is destroyed).
+FONT_REG = ("Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
+            f'"{FONT_FACE}"="{FONT_REPLACEMENT}"\r\n')
+X11_REG = ("Windows Registry Editor Version 5.00\r\n\r\n"
+           "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"
+           '"Managed"="N"\r\n')
+# Wine can leave a prefix with only the first files of its set-up (winedevice.exe and
+# drivers\\mountmgr.sys) while still stamping it up to date; every later start then fails to load
+# kernel32.dll. These are the files a working prefix must have in both system folders.
+REQUIRED_SYSTEM_FILES = ("kernel32.dll", "ntdll.dll")
+WINEBOOT_TIMEOUT = 300
+ATTEMPTS = 2
+READY_MARKER = ".vovavizo-ready"
+
+
+class PrefixError(Exception):
+    pass
+
+
+def _system_folders(prefix):
+    windows = prefix / "drive_c" / "windows"
+    return windows / "system32", windows / "syswow64"
+
+
+def _has_system_files(prefix):
+    return all((folder / name).is_file() for folder in _system_folders(prefix)
+               for name in REQUIRED_SYSTEM_FILES)
+
+
+def _log_line(log, text):
+    with open(log, "ab") as out:
+        out.write(f"\n=== {time.strftime('%Y-%m-%d %H:%M:%S')} {text}\n".encode())
+
+
+def _make_prefix_once(env, log):
+    """One attempt: wineboot, the imports, then every check; raises PrefixError naming the
+    check that failed."""
+    boot_env = {**env, "WINEDEBUG": "err+all"}
+    try:
+        code = _quiet(["wineboot", "-i"], boot_env, WINEBOOT_TIMEOUT, log)
+    except subprocess.TimeoutExpired:
+        raise PrefixError(f"wineboot -i did not finish within {WINEBOOT_TIMEOUT} s")
+    if code != 0:
+        raise PrefixError(f"wineboot -i exited with {code}")
+    _quiet(["wineserver", "-w"], env, 120, log)
+    missing = [str(folder / name) for folder in _system_folders(PREFIX)
+               for name in REQUIRED_SYSTEM_FILES if not (folder / name).is_file()]
+    if missing:
+        found = len(list(_system_folders(PREFIX)[0].rglob("*")))
+        raise PrefixError(f"the prefix lacks {', '.join(missing)} ({found} entries in system32)")
+    # Wine's own 32-bit command interpreter: the check needs no program of ours, since the
+    # prefix is made before anything is built.
+    cmd = "C:\\windows\\syswow64\\cmd.exe"
+    try:
+        code = _quiet(["wine", cmd, "/c", "exit", "0"], env, 120, log)
+    except subprocess.TimeoutExpired:
+        raise PrefixError("a trivial 32-bit program did not end within 120 s")
+    if code != 0:
+        raise PrefixError(f"a trivial 32-bit program (cmd.exe /c exit 0) exited with {code}")
+    import_registry("fonts.reg", FONT_REG, env, log)
+    import_registry("x11.reg", X11_REG, env, log)
+    user_reg = (PREFIX / "user.reg").read_text(encoding="utf-8", errors="replace") \
+        if (PREFIX / "user.reg").exists() else ""
+    for needle, what in ((FONT_REPLACEMENT, "the font replacement"), ('"Managed"="N"', "Managed=N")):
+        if needle not in user_reg:
+            raise PrefixError(f"{what} was not saved in user.reg")
+
+
+def _end_prefix_server(env):
+    with contextlib.suppress(Exception):
+        _quiet(["wineserver", "-k"], env, 30)
+
+
+@contextlib.contextmanager
+def _prefix_lock():
+    """One maker per prefix: two runs on a fresh tree must not remove it under each other."""
+    PREFIX.parent.mkdir(parents=True, exist_ok=True)
+    with open(PREFIX.parent / (PREFIX.name + ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            yield
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
 
 
 def ensure_prefix():
-    """Makes the prefix once; later calls only check its markers."""
+    """Makes the prefix when it is not known to work; a ready prefix costs only file checks."""
     ensure_locale()
-    marker = PREFIX / ".vovavizo-ready"
-    if marker.exists():
-        ensure_unmanaged_windows()
+    SCRATCH_CWD.mkdir(parents=True, exist_ok=True)
+    marker = PREFIX / READY_MARKER
+    if marker.exists() and _has_system_files(PREFIX):
         return
-    if PREFIX.exists():
-        shutil.rmtree(PREFIX)
-    PREFIX.parent.mkdir(parents=True, exist_ok=True)
-    env = base_env()
-    log = BUILD / "wineboot.log"
-    _quiet(["wineboot", "-i"], env, 300, log)
-    import_registry("fonts.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
-                    "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
-                    f'"{FONT_FACE}"="{FONT_REPLACEMENT}"\r\n', env, log)
-    marker.write_text("ok\n")
-    ensure_unmanaged_windows()
+    with _prefix_lock():
+        if marker.exists() and _has_system_files(PREFIX):
+            return
+        env = base_env()
+        log = BUILD / "wineboot.log"
+        log.parent.mkdir(parents=True, exist_ok=True)
+        failures = []
+        for attempt in range(1, ATTEMPTS + 1):
+            _end_prefix_server(env)
+            if PREFIX.exists():
+                shutil.rmtree(PREFIX)
+            _log_line(log, f"making the Wine prefix {PREFIX} (attempt {attempt} of {ATTEMPTS})")
+            try:
+                _make_prefix_once(env, log)
+            except PrefixError as error:
+                failures.append(str(error))
+                _log_line(log, f"attempt {attempt} failed: {error}")
+                continue
+            marker.write_text("ok\n")
+            return
+        _end_prefix_server(env)
+        raise SystemExit(
+            f"could not make a working Wine prefix in {PREFIX}:\n"
+            + "".join(f"  attempt {n}: {text}\n" for n, text in enumerate(failures, 1))
+            + f"Wine's messages are in {log}. Check that wine, wine64 and wine32:i386 are "
+            "installed (tools/install-deps.sh), then remove that folder and run the command again.")
 
 
 def start_xvfb():
@@ -154,6 +250,9 @@ def windows_path(path):
 def run(program, args=(), timeout=60, cwd=None, log=None, env=None):
     """Runs a Windows program; returns (exit code or None on timeout, output text)."""
     env = env or base_env()
+    if cwd is None:
+        SCRATCH_CWD.mkdir(parents=True, exist_ok=True)
+        cwd = str(SCRATCH_CWD)
     log = pathlib.Path(log) if log else BUILD / "last-run.log"
     log.parent.mkdir(parents=True, exist_ok=True)
     with open(log, "wb") as out:

@@ -16,6 +16,7 @@
 
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
+#include "tests/win/scratch.h"
 #include "tests/win/test_support.h"
 
 namespace {
@@ -43,26 +44,7 @@ void WriteFile(const std::wstring& path) {
 }
 
 // Test-side removal, so clean-up never depends on the code under test.
-void RemoveTree(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    ::DeleteFileW(path.c_str());
-    return;
-  }
-  {
-    WIN32_FIND_DATAW entry;
-    common::FindSearch search(Join(path, L"*").c_str(), &entry);
-    if (search.Started()) {
-      do {
-        const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") RemoveTree(Join(path, name));
-      } while (search.Next(&entry));
-    }
-  }
-  // The search is closed first: a folder with an open search cannot go.
-  ::RemoveDirectoryW(path.c_str());
-}
+using scratch::RemoveTree;
 
 // Removes a tree the test made, also when an assertion ends the test early.
 struct TreeRemoval {
@@ -70,17 +52,7 @@ struct TreeRemoval {
   ~TreeRemoval() { RemoveTree(path); }
 };
 
-std::vector<std::wstring> Entries(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry;
-  common::FindSearch search(Join(folder, L"*").c_str(), &entry);
-  if (!search.Started()) return names;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (search.Next(&entry));
-  return names;
-}
+std::vector<std::wstring> Entries(const std::wstring& folder) { return scratch::EntryNames(folder); }
 
 struct LinkContent {
   bool loaded = false;
