@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/com_ref.h"
 #include "core/layout_values.h"
 #include "kit/button.h"
-#include "kit/com_ref.h"
 #include "kit/combo.h"
 #include "kit/container.h"
 #include "kit/edit.h"
@@ -28,7 +28,7 @@ namespace {
 // for the length of one build.
 class XmlLiteLibrary {
  public:
-  bool CreateReader(ComRef<IXmlReader>* reader) const {
+  bool CreateReader(common::ComRef<IXmlReader>* reader) const {
     using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
     const auto create = library_.Find<CreateXmlReaderFunction>("CreateXmlReader");
     if (create == nullptr) return false;
@@ -243,9 +243,9 @@ std::unique_ptr<CControlUI> CDialogBuilder::CreateFromBytes(const unsigned char*
   if (manager == nullptr || data == nullptr || size == 0 || size > kMaxLayoutBytes) return nullptr;
   XmlLiteLibrary library;
   // Interfaces are released before the library: declared after it.
-  ComRef<IXmlReader> reader;
+  common::ComRef<IXmlReader> reader;
   if (!library.CreateReader(&reader)) return nullptr;
-  ComRef<IStream> stream;
+  common::ComRef<IStream> stream;
   *stream.Receive() = ::SHCreateMemStream(data, static_cast<UINT>(size));
   if (!stream) return nullptr;
   reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);

@@ -10,8 +10,13 @@
 //      pointer     mouse input routed to controls (hot, pushed, activation)
 //      render      a frame into a 32-bit premultiplied bitmap, clipped to a repaint area
 //      live        the window it manages: pre-translate filters, the message loop, painting
-//                  and the layered update, mouse and keys routed to controls, keyboard focus
+//                  and the layered update (a transparent window's first frame before it is
+//                  shown), mouse and keys routed to controls, keyboard focus
 //      access      the receiver of control changes a screen reader announces
+// Defined in paint_manager.cpp (package, tree, window, pictures, notify, the live window's
+// filters, loop and dispatch), paint_fonts.cpp (fonts), paint_input.cpp (pointer, the live
+// window's mouse and keys, focus, activation) and paint_present.cpp (render, the live window's
+// painting and layered update); the access block is inline here.
 //
 // A manager works without a window: a test or the skin viewer builds a layout into one, lays it
 // out at the window size and renders frames into bitmaps. Attached to a window (Init), it also
@@ -234,6 +239,8 @@ class CPaintManagerUI : public IPreTranslateFilter {
     FontHandle font;
     LOGFONTW description{};
   };
+  // The kit's default font: the system's default GUI font as it is.
+  static FontEntry DefaultGuiFont();
   HFONT DefaultFont();
 
   std::unique_ptr<CControlUI> root_;
@@ -260,7 +267,11 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // --- live window
   void Detach();
   void OnPaint();
+  // A transparent window's first frame, layered, before the window is first visible.
+  void PresentBeforeShown();
   void Present(const core::PixelRect& area);
+  // The mouse, capture and key messages of the window; true when one was used up.
+  bool RouteInput(UINT message, WPARAM wParam, LPARAM lParam);
   void TrackPointerLeave();
   bool OnKeyDown(UINT key, bool repeated);
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/com_ref.h"
 #include "core/compositing.h"
-#include "kit/com_ref.h"
 
 namespace kit {
 
@@ -40,7 +40,7 @@ class PictureDecoder {
 
  private:
   bool EnsureFactory();
-  ComRef<IWICImagingFactory> factory_;
+  common::ComRef<IWICImagingFactory> factory_;
 };
 
 class PictureCache {

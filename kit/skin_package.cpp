@@ -1,5 +1,5 @@
 // The skin package.
-//  - InflateStream: zlib released on every path
+//  - InflateStream: a zlib stream released on every path
 //  - SkinPackage::Open, SkinPackage::Read: directory and member extraction with size and CRC checks
 //  - LoadSkinPackageResource: copying the module's "ZIPRES" resource
 //  - HandOverSkinPackage, HandOverModulePackage, SharedSkinPackage: the module-wide package, first hand-over wins
@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "kit/owned_handle.h"
+#include "common/handles.h"
 
 namespace kit {
 
@@ -130,8 +130,8 @@ bool ReadPictureBytes(const SkinPackage* package, std::wstring_view name, std::v
 
 bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes) {
   bytes->clear();
-  OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  common::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return false;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 ||

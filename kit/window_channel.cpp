@@ -13,8 +13,8 @@
 #include <array>
 #include <cstring>
 
+#include "common/handles.h"
 #include "kit/message_run.h"
-#include "kit/owned_handle.h"
 #include "kit/private_messages.h"
 #include "kit/window_channel_testing.h"
 #include "kit/window_wnd.h"
@@ -123,7 +123,7 @@ SRWLOCK g_lock = SRWLOCK_INIT;
 std::array<Channel, WindowChannel::kMaxWindows> g_channels;
 // One per place, made when the place is first used and kept: a thread may still be waiting on
 // it while the channel closes.
-std::array<OwnedHandle, WindowChannel::kMaxWindows> g_roomEvents;
+std::array<common::OwnedHandle, WindowChannel::kMaxWindows> g_roomEvents;
 channel_testing::PostFunction g_postWake = nullptr;
 
 Channel* FindByWindow(HWND window) {
@@ -394,7 +394,7 @@ bool WindowChannel::Open(HWND window, ChannelHandler* handler) {
     ExclusiveLock lock(g_lock);
     Channel* place = FindByWindow(window) == nullptr ? FreePlace() : nullptr;
     if (place != nullptr) {
-      OwnedHandle& room = g_roomEvents[static_cast<std::size_t>(place - g_channels.data())];
+      common::OwnedHandle& room = g_roomEvents[static_cast<std::size_t>(place - g_channels.data())];
       if (!room.IsOpen()) room.Reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
       if (!room.IsOpen()) place = nullptr;
     }
@@ -474,7 +474,7 @@ bool WindowChannel::Query(HWND window, int query, wchar_t* answer, std::size_t c
     return AnswerQuery(handler, window, query, answer, capacity);
   }
 
-  OwnedHandle settled(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  common::OwnedHandle settled(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!settled.IsOpen()) return false;
   PendingQuery pending;
   pending.query = query;

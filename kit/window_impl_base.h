@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/com_ref.h"
 #include "kit/accessible_window.h"
-#include "kit/com_ref.h"
 #include "kit/paint_manager.h"
 #include "kit/ui_types.h"
 #include "kit/window_icon.h"
@@ -182,7 +182,7 @@ class WindowImplBase : public CWindowWnd,
   std::unique_ptr<CControlUI> BuildLayout();
   // Cut off when the window goes, released with this object: the paint manager may be in the
   // middle of handing it a notification when a receiver destroys the window.
-  ComRef<AccessibleWindow> accessible_;
+  common::ComRef<AccessibleWindow> accessible_;
 };
 
 }  // namespace kit

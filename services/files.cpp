@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "common/handles.h"
 #include "core/path_text.h"
 #include "plugin/frame.h"
 #include "services/file_helpers.h"
@@ -68,7 +69,7 @@ PLUGIN_EXPORT(DeleteFolderNext) {
   if (!core::ComposePath(pattern, kDeletePathCapacity, {folder, L"\\*"})) return;
   {
     WIN32_FIND_DATAW entry = {};
-    FindSearch search(pattern, &entry);
+    common::FindSearch search(pattern, &entry);
     if (search.Started()) {
       do {
         if (core::IsDotEntry(entry.cFileName)) continue;
@@ -103,7 +104,7 @@ PLUGIN_EXPORT(CleanOldFolder) {
   wchar_t pattern[kCleanPathCapacity] = {};
   if (!core::ComposePath(pattern, kCleanPathCapacity, {kSharedDataFolder, kSharedDataPattern})) return;
   WIN32_FIND_DATAW entry = {};
-  FindSearch search(pattern, &entry);
+  common::FindSearch search(pattern, &entry);
   if (!search.Started()) return;
   do {
     if (entry.cFileName[0] == L'.') continue;

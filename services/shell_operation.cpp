@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/handles.h"
 #include "core/path_text.h"
 #include "services/file_helpers.h"
 
@@ -73,7 +74,7 @@ class TreeWalk {
   bool ListMatches(const std::wstring& pattern, const std::wstring& prefix, Matches matches) {
     const bool emptyIsFine = matches == Matches::Optional;
     WIN32_FIND_DATAW entry = {};
-    FindSearch search(pattern.c_str(), &entry);
+    common::FindSearch search(pattern.c_str(), &entry);
     if (!search.Started()) return emptyIsFine && ::GetLastError() == ERROR_FILE_NOT_FOUND;
     bool matched = false;
     do {

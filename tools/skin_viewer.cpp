@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "common/com_ref.h"
 #include "kit/button.h"
-#include "kit/com_ref.h"
 #include "kit/control.h"
 #include "kit/dialog_builder.h"
 #include "kit/drawing_surface.h"
@@ -106,7 +106,7 @@ int Usage() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  kit::ComApartment com;
+  common::ComApartment com;
   std::wstring layoutName, skinFolder, modulePath, outPath;
   std::vector<StateChange> changes;
   for (int i = 1; i < argc; ++i) {

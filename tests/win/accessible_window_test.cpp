@@ -24,26 +24,24 @@
 
 #include "kit/accessible_window.h"
 #include "kit/button.h"
-#include "kit/com_ref.h"
 #include "kit/control.h"
 #include "kit/progress.h"
 #include "kit/skin_package.h"
 #include "kit/window_impl_base.h"
 #include "tests/win/fake_host.h"
-#include "tests/win/window_pump.h"
+#include "tests/win/test_support.h"
+#include "tests/win/watchdog.h"
 #include "ui/accessible_names.h"
 #include "ui/comm_message_box.h"
 
 namespace {
 
-using windowtest::Pump;
-using windowtest::PumpUntil;
+using testsupport::PumpUntil;
+using testsupport::SettlePosted;
 
 constexpr DWORD kModuleStyle = 0x96C80000;
 // A step that takes longer than this has hung (a cross-thread call nobody answers).
 constexpr DWORD kWatchdogMilliseconds = 30000;
-// How long a refused action is given to show that it really did nothing.
-constexpr DWORD kNothingHappensMilliseconds = 100;
 
 constexpr long kFocusable = STATE_SYSTEM_FOCUSABLE;
 constexpr long kInvisible = STATE_SYSTEM_INVISIBLE;
@@ -64,54 +62,38 @@ HMODULE Module() {
 
 class Event {
  public:
-  Event() : handle_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~Event() { ::CloseHandle(handle_); }
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  void Set() { ::SetEvent(handle_); }
-  bool IsSet() const { return ::WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
+  void Set() { ::SetEvent(handle_.Get()); }
+  bool IsSet() const { return ::WaitForSingleObject(handle_.Get(), 0) == WAIT_OBJECT_0; }
   bool Wait(DWORD milliseconds) const {
-    return ::WaitForSingleObject(handle_, milliseconds) == WAIT_OBJECT_0;
+    return ::WaitForSingleObject(handle_.Get(), milliseconds) == WAIT_OBJECT_0;
   }
 
  private:
-  HANDLE handle_;
+  common::OwnedHandle handle_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 // Ends the program when a step does not finish: a hung cross-thread call would otherwise hold
 // the run until the harness gives up, with no word of which step it was.
-class Watchdog {
+class StepWatchdog : public Watchdog {
  public:
-  explicit Watchdog(const char* step)
-      : step_(step), thread_([this] {
-          if (done_.Wait(kWatchdogMilliseconds)) return;
-          std::fprintf(stderr, "watchdog: %s did not finish\n", step_);
+  explicit StepWatchdog(const char* step)
+      : Watchdog(kWatchdogMilliseconds, [step] {
+          std::fprintf(stderr, "watchdog: %s did not finish\n", step);
           std::fflush(stderr);
           ::TerminateProcess(::GetCurrentProcess(), 3);
         }) {}
-  ~Watchdog() {
-    done_.Set();
-    thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  const char* step_;
-  Event done_;
-  std::thread thread_;
 };
 
 // Runs `read` on a thread of its own with the window's client object as the system marshals it
 // to that thread, while this thread, the window's, answers. False when no object came.
 bool ReadFromOtherThread(HWND window, const std::function<void(IAccessible&)>& read) {
-  Watchdog watchdog("a reader thread");
+  StepWatchdog watchdog("a reader thread");
   std::atomic<bool> finished{false};
   HRESULT got = E_FAIL;
   std::thread reader([&] {
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
-      kit::ComRef<IAccessible> object;
+      common::ComRef<IAccessible> object;
       got = ::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                          reinterpret_cast<void**>(object.Receive()));
       if (SUCCEEDED(got) && object) read(*object.Get());
@@ -652,7 +634,7 @@ TEST_F(AccessibleWindowTest, TheFocusFollowsTheKitsFocus) {
          ::SetFocus(nullptr);
          // Not announced: the window does not have the keyboard focus.
          manager.SetFocus(window->Find(L"btnInstallNow"));
-         Pump(50);
+         EXPECT_TRUE(SettlePosted());
          EXPECT_TRUE(listener.seen.empty() || listener.seen.back().child != install);
          ::SetFocus(handle);
        },
@@ -763,8 +745,8 @@ TEST_F(AccessibleWindowTest, ChangesRaiseTheirWinEvents) {
     listener.seen.clear();
     step.act();
     PumpUntil([&] { return listener.seen.size() >= step.events.size(); }, 1000);
-    // Anything more would come right after.
-    Pump(50);
+    // Anything more would come before what was posted after it has been handled.
+    EXPECT_TRUE(SettlePosted());
     std::vector<std::pair<DWORD, long>> expected;
     for (const auto& [event, name] : step.events) expected.emplace_back(event, window->IdOf(name));
     std::vector<std::pair<DWORD, long>> seen;
@@ -839,7 +821,9 @@ TEST_F(AccessibleWindowTest, DefaultActionsDoWhatAClickDoesAndOnlyWhereAClickWou
       EXPECT_EQ(window->notices[0].sender, c.control);
       EXPECT_EQ(window->notices[0].thread, windowThread);
     } else {
-      Pump(kNothingHappensMilliseconds);
+      // An action is carried out through a message posted to the window: once a marker posted
+      // behind it has come out, a refused action has shown that it did nothing.
+      ASSERT_TRUE(SettlePosted());
       EXPECT_TRUE(window->notices.empty());
     }
     EXPECT_TRUE(c.after());
@@ -888,7 +872,7 @@ TEST_F(AccessibleWindowTest, AnActionIsCheckedAgainWhenItIsCarriedOut) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->accDoDefaultAction(ChildVariant(window->IdOf(L"btnUninstall"))), S_OK);
     c.meanwhile(*window);
-    Pump(kNothingHappensMilliseconds);
+    ASSERT_TRUE(SettlePosted());
     EXPECT_TRUE(window->notices.empty());
   }
   // The window gone before the action arrives: nothing is carried out, nothing breaks.
@@ -896,7 +880,7 @@ TEST_F(AccessibleWindowTest, AnActionIsCheckedAgainWhenItIsCarriedOut) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetAccessible()->accDoDefaultAction(ChildVariant(window->IdOf(L"btnClose"))), S_OK);
   window.reset();
-  Pump(kNothingHappensMilliseconds);
+  EXPECT_TRUE(SettlePosted());
 }
 
 TEST_F(AccessibleWindowTest, AClickThatDestroysTheWindowLeavesTheObjectCutOff) {
@@ -906,7 +890,7 @@ TEST_F(AccessibleWindowTest, AClickThatDestroysTheWindowLeavesTheObjectCutOff) {
   // The window goes while the kit is still handing the click round and the object is still
   // carrying out its action.
   window->onClick = [handle] { ::DestroyWindow(handle); };
-  kit::ComRef<kit::AccessibleWindow> direct;
+  common::ComRef<kit::AccessibleWindow> direct;
   *direct.Receive() = window->GetAccessible();
   direct->AddRef();
   EXPECT_EQ(direct->accDoDefaultAction(ChildVariant(window->IdOf(L"btnClose"))), S_OK);
@@ -921,7 +905,7 @@ TEST_F(AccessibleWindowTest, AClickThatDestroysTheWindowLeavesTheObjectCutOff) {
 TEST_F(AccessibleWindowTest, DirectCallsFromAnotherThreadAreRefused) {
   auto window = OpenUninstall();
   ASSERT_NE(window, nullptr);
-  kit::ComRef<kit::AccessibleWindow> object;
+  common::ComRef<kit::AccessibleWindow> object;
   *object.Receive() = window->GetAccessible();
   object->AddRef();
   const long button = window->IdOf(L"btnUninstall");
@@ -965,7 +949,7 @@ TEST_F(AccessibleWindowTest, DirectCallsFromAnotherThreadAreRefused) {
   };
   std::vector<HRESULT> elsewhere;
   {
-    Watchdog watchdog("direct calls from another thread");
+    StepWatchdog watchdog("direct calls from another thread");
     std::thread other([&] {
       for (const Call& call : calls) elsewhere.push_back(call.call(*object.Get()));
     });
@@ -975,7 +959,7 @@ TEST_F(AccessibleWindowTest, DirectCallsFromAnotherThreadAreRefused) {
   for (std::size_t index = 0; index < std::size(calls); ++index) {
     EXPECT_EQ(elsewhere[index], RPC_E_WRONG_THREAD) << calls[index].what;
   }
-  Pump(kNothingHappensMilliseconds);
+  ASSERT_TRUE(SettlePosted());
   EXPECT_TRUE(window->notices.empty()) << "the refused action was not carried out";
   // The same calls on the window's thread are answered.
   for (const Call& call : calls) EXPECT_EQ(call.call(*object.Get()), S_OK) << call.what;
@@ -996,18 +980,18 @@ TEST_F(AccessibleWindowTest, TheObjectIsCutOffWhenTheWindowGoes) {
     auto window = OpenUninstall();
     ASSERT_NE(window, nullptr);
     const HWND handle = window->GetHWND();
-    kit::ComRef<kit::AccessibleWindow> direct;
+    common::ComRef<kit::AccessibleWindow> direct;
     *direct.Receive() = window->GetAccessible();
     direct->AddRef();
 
     Event ready, gone;
     std::atomic<bool> finished{false};
     HRESULT gotObject = E_FAIL, before = E_FAIL, afterName = S_OK, afterCount = S_OK;
-    Watchdog watchdog("the reader of a window that goes");
+    StepWatchdog watchdog("the reader of a window that goes");
     std::thread reader([&] {
       const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
       {
-        kit::ComRef<IAccessible> object;
+        common::ComRef<IAccessible> object;
         gotObject = ::AccessibleObjectFromWindow(handle, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
                                                  reinterpret_cast<void**>(object.Receive()));
         if (object) {

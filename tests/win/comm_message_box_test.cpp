@@ -16,10 +16,12 @@
 #include "kit/window_icon.h"
 #include "kit/window_wnd.h"
 #include "tests/win/fake_host.h"
+#include "tests/win/test_support.h"
 #include "ui/comm_message_box.h"
 
 namespace {
 
+using testsupport::DrainFindsQuit;
 using ui::CCommMessageBox;
 
 constexpr DWORD kModuleWindowStyle = 0x96C80000;
@@ -28,13 +30,16 @@ constexpr SIZE kBoxSize = {353, 180};
 constexpr POINT kOkCentre = {158 + 42, 126 + 18};
 constexpr POINT kRightButtonCentre = {254 + 42, 126 + 18};  // btnCancel and btnOnlyOk
 constexpr POINT kCloseCentre = {325 + 11, 2 + 11};
-// The driver starts once the box has been shown and painted; a run not over by the deadline
-// is ended by destroying the box, which the test reports.
-constexpr UINT kDriveDelayMs = 150;
+// A timer message comes out of a queue only when no posted message, no input, no paint and no
+// quit request is waiting: a timer of the shortest delay is a marker behind all of them. The
+// driver is one, so it starts once the box has been shown and painted; a run not over by the
+// deadline is ended by destroying the box, which the test reports.
+constexpr UINT kDriveDelayMs = USER_TIMER_MINIMUM;
 constexpr UINT kRunDeadlineMs = 5000;
-// Ends the caller's loop when no quit message was passed on to it.
+// Ends the caller's loop when no quit message was passed on to it: a quit passed on comes out
+// before this marker.
 constexpr int kLostQuitCode = 77;
-constexpr UINT kCallerLoopWaitMs = 300;
+constexpr UINT kCallerLoopWaitMs = USER_TIMER_MINIMUM;
 
 LPARAM PointParam(POINT point) { return MAKELPARAM(point.x, point.y); }
 
@@ -126,20 +131,6 @@ void CALLBACK DeadlineTimer(HWND, UINT, UINT_PTR id, DWORD) {
 void CALLBACK LostQuitTimer(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   ::PostQuitMessage(kLostQuitCode);
-}
-
-// Empties the queue of what a run left; true when a quit message was among it.
-bool DrainFindsQuit() {
-  MSG message = {};
-  bool quit = false;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      quit = true;
-    } else {
-      ::DispatchMessageW(&message);
-    }
-  }
-  return quit;
 }
 
 class OwnerWindow {

@@ -13,15 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "common/handles.h"
 #include "kit/message_run.h"
-#include "kit/owned_handle.h"
 #include "kit/paint_manager.h"
 #include "kit/window_wnd.h"
 #include "tests/win/watchdog.h"
 
 namespace {
 
-using kit::OwnedHandle;
+using common::OwnedHandle;
 using kit::RunEnd;
 using kit::RunResult;
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "common/handles.h"
+
 namespace scratch {
 
 // The form that passes the 260-character limit of the plain Win32 calls.
@@ -29,12 +31,12 @@ inline bool PathExists(const std::wstring& path) {
 }
 
 inline bool WriteFileAt(const std::wstring& path, const std::string& text = "x") {
-  HANDLE file = ::CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const common::OwnedHandle file(
+      ::CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!file.IsOpen()) return false;
   DWORD written = 0;
-  const BOOL ok = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  ::CloseHandle(file);
-  return ok && written == text.size();
+  return ::WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
 }
 
 // Every folder along `path`, made one component at a time.
@@ -50,13 +52,12 @@ inline bool MakeFolders(const std::wstring& path) {
 inline std::vector<std::wstring> EntryNames(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry = {};
-  HANDLE search = ::FindFirstFileW(LongForm(folder + L"\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  common::FindSearch search(LongForm(folder + L"\\*").c_str(), &entry);
+  if (!search.Started()) return names;
   do {
     const std::wstring name = entry.cFileName;
     if (name != L"." && name != L"..") names.push_back(name);
-  } while (::FindNextFileW(search, &entry));
-  ::FindClose(search);
+  } while (search.Next(&entry));
   std::sort(names.begin(), names.end());
   return names;
 }

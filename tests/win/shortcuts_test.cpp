@@ -17,6 +17,7 @@
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
 #include "tests/win/scratch.h"
+#include "tests/win/test_support.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ bool Exists(const std::wstring& path) {
 }
 
 void WriteFile(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << testing::PrintToString(path);
-  ::CloseHandle(file);
+  common::OwnedHandle file(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(file.IsOpen()) << testing::PrintToString(path);
 }
 
 // Test-side removal, so clean-up never depends on the code under test.
@@ -62,25 +63,21 @@ struct LinkContent {
 // Reads a shortcut file back with the shell's own link object, on the calling (COM) thread.
 LinkContent ReadLink(const std::wstring& path) {
   LinkContent content;
-  IShellLinkW* link = nullptr;
+  common::ComRef<IShellLinkW> link;
+  common::ComRef<IPersistFile> file;
   if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link)))) {
+                                reinterpret_cast<void**>(link.Receive()))) ||
+      FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive()))) ||
+      FAILED(file->Load(path.c_str(), STGM_READ))) {
     return content;
   }
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
-      content.loaded = true;
-      wchar_t buffer[MAX_PATH] = {};
-      link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-      content.target = buffer;
-      std::fill(std::begin(buffer), std::end(buffer), L'\0');
-      link->GetWorkingDirectory(buffer, MAX_PATH);
-      content.workingFolder = buffer;
-    }
-    file->Release();
-  }
-  link->Release();
+  content.loaded = true;
+  wchar_t buffer[MAX_PATH] = {};
+  link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+  content.target = buffer;
+  std::fill(std::begin(buffer), std::end(buffer), L'\0');
+  link->GetWorkingDirectory(buffer, MAX_PATH);
+  content.workingFolder = buffer;
   return content;
 }
 

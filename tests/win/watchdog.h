@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "kit/owned_handle.h"
+#include "common/handles.h"
 
 class Watchdog {
  public:
@@ -36,7 +36,7 @@ class Watchdog {
   bool Fired() const { return fired_; }
 
  private:
-  kit::OwnedHandle stop_;
+  common::OwnedHandle stop_;
   std::atomic<bool> fired_{false};
   std::thread thread_;
 };

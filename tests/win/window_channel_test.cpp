@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/handles.h"
 #include "kit/control.h"
 #include "kit/message_run.h"
-#include "kit/owned_handle.h"
 #include "kit/paint_manager.h"
 #include "kit/private_messages.h"
 #include "kit/progress.h"
@@ -34,11 +34,12 @@
 #include "kit/window_channel_testing.h"
 #include "kit/window_impl_base.h"
 #include "kit/window_wnd.h"
+#include "tests/win/test_support.h"
 #include "tests/win/watchdog.h"
 
 namespace {
 
-using kit::OwnedHandle;
+using common::OwnedHandle;
 using kit::WindowChannel;
 
 // The bound on every step that waits for another thread; the rescue then ends the step.
@@ -835,11 +836,8 @@ TEST(PrivateMessages, TheHostsProgressBarMessagesAreAnsweredAtOnceAndChangeNothi
   ASSERT_TRUE(WindowChannel::Open(handle, &handler));
   // Settled: the first frame presented and nothing more waiting.
   const DWORD thread = ::GetCurrentThreadId();
-  const ULONGLONG shown = Now();
-  while (window.GetPaintManager().GetFrameCount() == 0 && Now() - shown < kWatchdogMilliseconds) {
-    RunWhatIsQueued();
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return window.GetPaintManager().GetFrameCount() > 0; },
+                                      kWatchdogMilliseconds));
   RunWhatIsQueued();
   const Look before = LookOf(window, handle);
   ASSERT_GT(before.frames, 0u);

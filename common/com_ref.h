@@ -1,12 +1,13 @@
 // COM ownership helpers:
 //  - ComRef: owning reference to one COM interface, released exactly once, never copied by accident
 //  - ComApartment: CoInitialize for the calling thread, balanced whenever it succeeded
+// Header-only; the window kit, the setup services and the tests share them.
 #pragma once
 
 #include <objbase.h>
 #include <unknwn.h>
 
-namespace kit {
+namespace common {
 
 template <typename Interface>
 class ComRef {
@@ -57,4 +58,4 @@ class ComApartment {
   HRESULT result_;
 };
 
-}  // namespace kit
+}  // namespace common
