@@ -59,24 +59,37 @@ bool PictureDecoder::Decode(const std::vector<unsigned char>& bytes, Picture* pi
 }
 
 const Picture* PictureCache::Find(std::wstring_view file, const SkinPackage* package) {
+  return Lookup(file, package, false);
+}
+
+const Picture* PictureCache::FindInPackage(std::wstring_view file, const SkinPackage* package) {
+  return Lookup(file, package, true);
+}
+
+const Picture* PictureCache::Lookup(std::wstring_view file, const SkinPackage* package,
+                                    bool packageOnly) {
   if (file.empty()) return nullptr;
-  const auto known = pictures_.find(file);
+  auto key = std::make_pair(std::wstring(file), packageOnly);
+  const auto known = pictures_.find(key);
   if (known != pictures_.end()) return known->second.get();
 
   std::vector<unsigned char> bytes;
-  const bool found = ReadPictureBytes(package, file, &bytes);
+  const bool found = packageOnly ? package != nullptr && package->Read(file, &bytes)
+                                 : ReadPictureBytes(package, file, &bytes);
   auto picture = std::make_unique<Picture>();
   if (!found || !decoder_.Decode(bytes, picture.get())) picture.reset();
   // A missing picture is remembered too, so it is not looked for again at every paint.
   const Picture* result = picture.get();
-  pictures_.emplace(std::wstring(file), std::move(picture));
+  pictures_.emplace(std::move(key), std::move(picture));
   return result;
 }
 
 std::vector<std::wstring> PictureCache::FoundNames() const {
   std::vector<std::wstring> names;
   for (const auto& entry : pictures_) {
-    if (entry.second) names.push_back(entry.first);
+    if (entry.second && (names.empty() || names.back() != entry.first.first)) {
+      names.push_back(entry.first.first);
+    }
   }
   return names;
 }

@@ -2,7 +2,8 @@
 //  - Picture: premultiplied 32-bit pixels and whether any of them is translucent
 //  - PictureDecoder: PNG (or any format the system's codecs know) to a Picture
 //  - PictureCache: one decoded copy per file name, looked up in the skin package first and then
-//    as a file relative to the current folder; a name found nowhere is remembered as missing
+//    as a file relative to the current folder (or in the package alone); a name found nowhere is
+//    remembered as missing
 //  - SavePng: premultiplied pixels written as a PNG file (the skin viewer's output)
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/com_ref.h"
@@ -47,13 +49,18 @@ class PictureCache {
  public:
   // Null when the picture is neither in `package` nor a readable file, or cannot be decoded.
   const Picture* Find(std::wstring_view file, const SkinPackage* package);
+  // The same from `package` alone.
+  const Picture* FindInPackage(std::wstring_view file, const SkinPackage* package);
   void Clear() { pictures_.clear(); }
   // The names of the pictures found and decoded so far, in name order.
   std::vector<std::wstring> FoundNames() const;
 
  private:
+  const Picture* Lookup(std::wstring_view file, const SkinPackage* package, bool packageOnly);
+
   PictureDecoder decoder_;
-  std::map<std::wstring, std::unique_ptr<Picture>, std::less<>> pictures_;
+  // Key: the file name, and whether it was looked for in the package alone.
+  std::map<std::pair<std::wstring, bool>, std::unique_ptr<Picture>> pictures_;
 };
 
 // Writes the pixels, premultiplied as the kit draws them, as a straight-alpha PNG file.
