@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Renders the three windows from the built module's own skin package into docs/windows/ with the
-skin viewer (build/win/skin_viewer.exe), one image per page the windows show.
+skin viewer (build/win/skin_viewer.exe), one image per page the windows show: a set at 100 %
+(96 DPI) and a set at 200 % (192 DPI, docs/windows/200/), as the windows draw themselves on such
+a screen.
 
-  python3 tools/render_windows.py [OUTPUT_FOLDER]
+  python3 tools/render_windows.py [OUTPUT_FOLDER]       both sets, the 200 % one in OUTPUT/200
+  python3 tools/render_windows.py --dpi DPI OUTPUT      one set at that DPI
 """
+import argparse
 import pathlib
 import sys
 
@@ -53,21 +57,39 @@ PAGES = {
 }
 
 
-def main():
-    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "docs" / "windows"
+# The second set, and the folder it goes to under the first.
+DOUBLE_DPI = 192
+DOUBLE_FOLDER = "200"
+
+
+def render_set(out, dpi):
     out.mkdir(parents=True, exist_ok=True)
     viewer = wineharness.BUILD / "skin_viewer.exe"
     module = wineharness.BUILD / "VoVavizo.dll"
     failed = 0
+    for name, (layout, states) in PAGES.items():
+        code, output = wineharness.run(viewer, ["--layout", layout, "--module", wine_path(module),
+                                                "--dpi", str(dpi), "--out", wine_path(out / name),
+                                                *states], timeout=60)
+        if code != 0:
+            print(f"{name}: viewer exit {code}\n{output}")
+            failed += 1
+        else:
+            print(f"{out / name}")
+    return failed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--dpi", type=int)
+    parser.add_argument("output", nargs="?", type=pathlib.Path, default=ROOT / "docs" / "windows")
+    args = parser.parse_args()
+    sets = [(args.output, args.dpi)] if args.dpi else [(args.output, 96),
+                                                        (args.output / DOUBLE_FOLDER, DOUBLE_DPI)]
+    failed = 0
     with wineharness.session(need_display=False):
-        for name, (layout, states) in PAGES.items():
-            code, output = wineharness.run(viewer, ["--layout", layout, "--module", wine_path(module),
-                                                    "--out", wine_path(out / name), *states], timeout=60)
-            if code != 0:
-                print(f"{name}: viewer exit {code}\n{output}")
-                failed += 1
-            else:
-                print(f"{out / name}")
+        for out, dpi in sets:
+            failed += render_set(out, dpi)
     return 1 if failed else 0
 
 
