@@ -4,6 +4,9 @@ The installer (message_box.nsi) opens boxes through the test-only probe plug-in 
 window; this hook finds each box on the X screen by its size, checks that it came as one X window
 already showing its picture, acts on it as a user would and judges the results the installer
 wrote and whether the installer's own loop ended.
+
+The points below are the layout's; on a screen of another DPI (message_box_dpi.py) the box is
+drawn `scale` times larger and every point with it.
 """
 import contextlib
 import os
@@ -61,7 +64,12 @@ def geometry(window):
 _sizes = {}
 
 
-def boxes_on_screen(seen):
+def scaled(point, scale):
+    """A layout point (or size) in the pixels of a box drawn `scale` times its layout size."""
+    return tuple(round(value * scale) for value in point)
+
+
+def boxes_on_screen(seen, size=BOX_SIZE):
     found = []
     for window in xdotool("search", "--onlyvisible", "--name", "").split():
         if window in seen:
@@ -71,7 +79,7 @@ def boxes_on_screen(seen):
             if place is None:
                 continue
             _sizes[window] = place[2:]
-        if _sizes[window] == BOX_SIZE:
+        if _sizes[window] == size:
             found.append(window)
     return found
 
@@ -93,29 +101,31 @@ def picture_at(window, points):
     return [tuple(grab[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x, y in points]
 
 
-def find_box(case, label, seen):
+def find_box(case, label, seen, scale=1):
     """The visible X window of the box's size that was not there before; None when none came.
 
     A window that turns layered after it was shown is first put on the screen empty, and Wine
     then replaces it with another X window: the box must come as one window, which shows its
     background picture from the first sight on. Every new box-sized window seen while the box
     settles counts."""
+    size = scaled(BOX_SIZE, scale)
+    points = [scaled(point, scale) for point in PICTURE_POINTS]
     deadline = time.monotonic() + BOX_WAIT_S
     while time.monotonic() < deadline:
-        found = boxes_on_screen(seen)
+        found = boxes_on_screen(seen, size)
         if found:
             first = found[0]
-            first_picture = picture_at(first, PICTURE_POINTS)
+            first_picture = picture_at(first, points)
             windows = set(found)
             settle_end = time.monotonic() + BOX_SETTLE_S
             while time.monotonic() < settle_end:
-                windows.update(boxes_on_screen(seen))
-            settled = boxes_on_screen(seen)
+                windows.update(boxes_on_screen(seen, size))
+            settled = boxes_on_screen(seen, size)
             if windows != {first} or settled != [first]:
                 case.fail(f"{label}: the box came as {len(windows)} X windows, want one")
-            elif first_picture is None or first_picture != picture_at(first, PICTURE_POINTS):
+            elif first_picture is None or first_picture != picture_at(first, points):
                 case.fail(f"{label}: the box was first seen without its picture "
-                          f"({first_picture} at {PICTURE_POINTS})")
+                          f"({first_picture} at {points})")
             return settled[-1] if settled else None
         time.sleep(0.02)
     return None
@@ -142,13 +152,14 @@ def click(point):
     xdotool("click", 1)
 
 
-def at(place, point):
-    return place[0] + point[0], place[1] + point[1]
-
-
-def act(case, label, window, action):
+def act(case, label, window, action, scale=1):
     place = geometry(window)
+
+    def at(place, point):
+        return place[0] + round(point[0] * scale), place[1] + round(point[1] * scale)
+
     if action.startswith("drag"):
+        # The drag itself is a move on the screen, the same number of pixels at any DPI.
         press_move_release(at(place, TITLE_POINT), DRAG)
         moved = geometry(window)
         if moved is None or (moved[0] - place[0], moved[1] - place[1]) != DRAG:
@@ -185,7 +196,7 @@ def ended(proc, seconds):
         return False
 
 
-def run_installer(case, name, boxes, loop_ends):
+def run_installer(case, name, boxes, loop_ends, scale=1):
     results = case.folder / "results.txt"
     if results.exists():
         results.unlink()
@@ -198,12 +209,12 @@ def run_installer(case, name, boxes, loop_ends):
     try:
         for index, (action, _) in enumerate(boxes, start=1):
             label = f"{name} box {index} ({action})"
-            window = find_box(case, label, seen)
+            window = find_box(case, label, seen, scale)
             if window is None:
                 case.fail(f"{label}: no message box appeared")
                 return
             seen.add(window)
-            act(case, label, window, action)
+            act(case, label, window, action, scale)
         if loop_ends:
             if not ended(proc, LOOP_END_S):
                 case.fail(f"{name}: the quit request did not end the installer's own loop")
