@@ -3,7 +3,8 @@
 //  - the default GUI font every entry starts from, and the kit's own default entry
 //  - the layout's numbered fonts, the default font number, descriptions
 //  - bold and underlined variants, made once per number and kept
-//  - the display scale: every font made at its height in pixels, made again when it changes
+//  - the display scale: every layout font made at its height in pixels, made again when it
+//    changes; the default GUI font is the system's, already made for the DPI it reports
 //
 // Each entry keeps what the layout asked for (its height in layout units) and the font made from
 // it at the manager's scale, so text is drawn by the system at the scaled size rather than
@@ -47,16 +48,17 @@ LOGFONTW DefaultGuiFontDescription() {
 
 void CPaintManagerUI::FontEntry::Make(const core::DisplayScale& scale) {
   description = requested;
-  // The default GUI font's height is given for 96 DPI whatever the display's, like a layout's.
   description.lfHeight = requested.lfHeight < 0 ? -scale.Length(-requested.lfHeight)
                                                 : scale.Length(requested.lfHeight);
   font = FontHandle(::CreateFontIndirectW(&description));
 }
 
-CPaintManagerUI::FontEntry CPaintManagerUI::DefaultGuiFont(const core::DisplayScale& scale) {
+CPaintManagerUI::FontEntry CPaintManagerUI::DefaultGuiFont() {
+  // Taken as it is at every scale: the system makes it for the DPI it tells this process
+  // (seen under Wine: 12 pixels at 96 DPI, 24 at 192), so scaling it again would double it.
   FontEntry entry;
-  entry.requested = DefaultGuiFontDescription();
-  entry.Make(scale);
+  entry.requested = entry.description = DefaultGuiFontDescription();
+  entry.font = FontHandle(::CreateFontIndirectW(&entry.description));
   return entry;
 }
 
@@ -141,7 +143,6 @@ void CPaintManagerUI::SetDpi(int dpi) {
   scale_ = scale;
   // Variants are made from the entries' descriptions: they go first, and come back on demand.
   fontVariants_.clear();
-  defaultFont_.Make(scale_);
   // An entry the system refuses at the new height keeps no font and draws with the default.
   for (FontEntry& entry : fonts_) entry.Make(scale_);
   ResizeClient(clientSize_, scale_.Length(clientSize_.cx), scale_.Length(clientSize_.cy));

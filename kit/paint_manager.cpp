@@ -21,7 +21,7 @@ namespace kit {
 // ---------------------------------------------------------------------------------------------
 // package
 
-CPaintManagerUI::CPaintManagerUI() : defaultFont_(DefaultGuiFont(core::DisplayScale())) {}
+CPaintManagerUI::CPaintManagerUI() : defaultFont_(DefaultGuiFont()) {}
 
 CPaintManagerUI::~CPaintManagerUI() {
   // A window that outlives its manager must not have its messages offered to it.

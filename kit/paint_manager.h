@@ -6,8 +6,8 @@
 //      window      size, drag strip and transparency as the layout's Window element gives them
 //      scale       the display's DPI, fixed when the window is attached: the tree, the layout
 //                  and every caller speak in layout units, the window and its frame in pixels
-//      fonts       the layout's fonts by number, the kit's default font, underline/bold variants,
-//                  made at the scaled height
+//      fonts       the layout's fonts by number (made at the scaled height), the kit's default
+//                  font, underline/bold variants
 //      pictures    decoded pictures cached by file name for this manager
 //      notify      receivers of control notifications
 //      pointer     mouse input routed to controls (hot, pushed, activation)
@@ -274,8 +274,8 @@ class CPaintManagerUI : public IPreTranslateFilter {
     LOGFONTW description{};
     void Make(const core::DisplayScale& scale);
   };
-  // The kit's default font: the system's default GUI font as it is, at the scale.
-  static FontEntry DefaultGuiFont(const core::DisplayScale& scale);
+  // The kit's default font: the system's default GUI font as it is.
+  static FontEntry DefaultGuiFont();
   HFONT DefaultFont();
   // Both sizes of the client area at once; a change lays out and repaints all of it.
   void ResizeClient(SIZE layout, LONG pixelWidth, LONG pixelHeight);

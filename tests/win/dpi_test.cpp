@@ -11,7 +11,8 @@
 //      SetPos in layout units
 //      the text entry over the scaled edit with the scaled font, the combo's list under the
 //      scaled combo
-//      text drawn by the system at the scaled size, not a stretched bitmap of the small one
+//      text drawn by the system at the scaled size, not a stretched bitmap of the small one;
+//      the layout's fonts scaled, the system's default font taken as the system made it
 //      the double-size pictures from 150 % up, and not at 100 %
 #include <objbase.h>
 #include <windows.h>
@@ -530,6 +531,21 @@ TEST(AtDpi, TextIsDrawnByTheSystemAtTheScaledSize) {
                         false, PixelRect{0, 0, smallView.width, smallView.height},
                         PixelRect{0, 0, width, height});
   EXPECT_GT(ColourDifferences(stretched, gdi), inked / 4);
+}
+
+TEST(AtDpi, LayoutFontsAreScaledAndTheSystemsDefaultFontIsTakenAsItIs) {
+  RUN_IN_CHILD_ONLY();
+  kitfixture::Built built(TextLayout(), {}, ChildDpi());
+  ASSERT_TRUE(built.ok);
+  LOGFONTW font{};
+  ASSERT_TRUE(built.manager.DescribeFont(0, &font));
+  EXPECT_EQ(font.lfHeight, AtDpi({-12, -18, -24}));
+  // The system makes its default GUI font for the DPI it reports; scaled again it would be
+  // twice too large.
+  LOGFONTW system{};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof system, &system);
+  ASSERT_TRUE(built.manager.DescribeFont(-1, &font));
+  EXPECT_EQ(font.lfHeight, system.lfHeight);
 }
 
 std::string Encoded(const kitfixture::Pixels& pixels) { return kitfixture::EncodePng(pixels); }
