@@ -5,6 +5,7 @@
 //  - GetCallbackWnd, GetCallbackMsg
 #include "plugin/callbacks.h"
 
+#include "kit/private_messages.h"
 #include "plugin/frame.h"
 #include "ui/main_window_run.h"
 
@@ -91,4 +92,4 @@ PLUGIN_EXPORT(GetCallbackWnd) {
   pushint(static_cast<int>(reinterpret_cast<INT_PTR>(window)));
 }
 
-PLUGIN_EXPORT(GetCallbackMsg) { pushint(static_cast<int>(ui::kInstallStepsMessage)); }
+PLUGIN_EXPORT(GetCallbackMsg) { pushint(static_cast<int>(kit::kInstallStepsMessage)); }

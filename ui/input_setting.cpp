@@ -20,6 +20,7 @@
 #include "core/progress_text.h"
 #include "kit/button.h"
 #include "kit/control.h"
+#include "kit/private_messages.h"
 #include "kit/skin_package.h"
 #include "plugin/callbacks.h"
 #include "plugin/frame.h"
@@ -236,12 +237,12 @@ void CInputSetting::StartInstallation() {
 LRESULT CInputSetting::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
   // Before the base's Escape handling, which would close the window.
   if (message == WM_KEYDOWN && wParam == VK_ESCAPE) return 0;
-  if (message == kInstallPercentMessage) {
+  if (message == kit::kInstallPercentMessage) {
     OnPercentMessage(wParam);
-  } else if (message == kInstallStepsMessage) {
+  } else if (message == kit::kInstallStepsMessage) {
     OnStepsMessage(wParam, lParam);
   }
-  // kInstallIgnoredMessage: nothing.
+  // kit::kInstallIgnoredMessage: nothing.
   return WindowImplBase::MessageHandler(message, wParam, lParam, handled);
 }
 

@@ -25,13 +25,6 @@
 
 namespace ui {
 
-// Private messages a script posts to the install window: the percentage itself (100 also
-// finishes), one the window ignores, steps done and steps in all. Clear of the progress-bar
-// messages the host sends the window while a script runs (WM_USER + 1 and on).
-inline constexpr UINT kInstallPercentMessage = 2024;
-inline constexpr UINT kInstallIgnoredMessage = 2025;
-inline constexpr UINT kInstallStepsMessage = 2026;
-
 enum class MainWindowKind { kInstall, kUninstall };
 
 // The window of that kind while its channel accepts work; null before it is made, once it
