@@ -8,7 +8,7 @@ ImageMagick), shared by the nsis cases and the demo.
                               again at its first paint)
     .geometry(window)         x, y, width, height, or None once it is gone
     .click(x, y), .key(name), .type_text(text)
-    .screenshot(path)
+    .screenshot(path, region)
 
 Keys go to the window under the pointer (there is no window manager to give focus): click an
 empty spot of the window first.
@@ -82,8 +82,13 @@ class Screen:
         self.xdotool("type", "--delay", 30, text)
         time.sleep(0.2)
 
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", str(path)], timeout=60, env=self.env,
+    def screenshot(self, path, region=None):
+        """The screen, or the part (x, y, width, height) of it, as a PNG."""
+        crop = []
+        if region:
+            x, y, width, height = region
+            crop = ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
+        subprocess.run(["import", "-window", "root", *crop, str(path)], timeout=60, env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
