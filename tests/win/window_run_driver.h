@@ -211,28 +211,38 @@ inline void PostSystemClose(HWND window) { ::PostMessageW(window, WM_SYSCOMMAND,
 
 // ---- windows over the window
 
+using WindowVisitor = std::function<bool(HWND)>;
+
+inline BOOL CALLBACK VisitWindow(HWND window, LPARAM visitor) {
+  return (*reinterpret_cast<const WindowVisitor*>(visitor))(window) ? TRUE : FALSE;
+}
+
+// Calls `visit` for each top-level window of this thread until it answers false.
+inline void ForEachThreadWindow(const WindowVisitor& visit) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), &VisitWindow, reinterpret_cast<LPARAM>(&visit));
+}
+
+inline void ForEachChildWindow(HWND parent, const WindowVisitor& visit) {
+  ::EnumChildWindows(parent, &VisitWindow, reinterpret_cast<LPARAM>(&visit));
+}
+
+inline std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
 // A visible top-level window of this thread of that class, owned by `owner`; null when none.
 inline HWND FindOwnedWindow(HWND owner, const wchar_t* className) {
-  struct Search {
-    HWND owner;
-    const wchar_t* className;
-    HWND found;
-  } search{owner, className, nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        ::GetClassNameW(window, name, 64);
-        if (std::wstring(name) == s->className && ::GetWindow(window, GW_OWNER) == s->owner &&
-            ::IsWindowVisible(window) != FALSE) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND found = nullptr;
+  ForEachThreadWindow([&](HWND window) {
+    if (ClassOf(window) == className && ::GetWindow(window, GW_OWNER) == owner && ::IsWindowVisible(window) != FALSE) {
+      found = window;
+      return false;
+    }
+    return true;
+  });
+  return found;
 }
 
 // Empties the thread's queue of what a run left behind (a quit message among it).
