@@ -36,6 +36,7 @@ Var Target
   FileWrite $R7 "${text}$\r$\n"
   FileClose $R7
 !macroend
+!define Event "!insertmacro Event"
 
 ; One step of the installation: a file copied, the progress told to the window.
 !macro CopyStep name done all
