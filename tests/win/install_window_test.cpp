@@ -782,6 +782,52 @@ TEST_F(InstallWindow, TheLicenceLinkOpensTheConfiguredPage) {
   ::DeleteFileW(mark.c_str());
 }
 
+// Points this program's import of CreateThread (through which the module starts its workers)
+// at one that fails, for the object's life.
+class FailingThreadStart {
+ public:
+  FailingThreadStart() : slot_(FindImportSlot(::GetModuleHandleW(nullptr), "kernel32.dll", "CreateThread")) {
+    if (slot_ != nullptr) {
+      original_ = *slot_;
+      WriteSlot(slot_, reinterpret_cast<void*>(&Fail));
+    }
+  }
+  ~FailingThreadStart() {
+    if (slot_ != nullptr) WriteSlot(slot_, original_);
+  }
+  FailingThreadStart(const FailingThreadStart&) = delete;
+  FailingThreadStart& operator=(const FailingThreadStart&) = delete;
+  bool Hooked() const { return slot_ != nullptr; }
+
+ private:
+  static HANDLE WINAPI Fail(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void** slot_ = nullptr;
+  void* original_ = nullptr;
+};
+
+TEST_F(InstallWindow, AWorkerThatCannotStartLeavesTheStartPage) {
+  SetHook(&OnSetup, kSetupPosition);
+  int pageAfter = -1;
+  bool workerHeld = true, closeEnabled = false;
+  {
+    FailingThreadStart failing;
+    ASSERT_TRUE(failing.Hooked());
+    ExpectCleanEnd(RunShowInstall({ClickStep(L"btnInstallNow"), Pause(kQuietMs), Do([&] {
+                                     pageAfter = Page();
+                                     workerHeld = Window()->workerThread.IsOpen();
+                                     closeEnabled = Control(L"btnClosePageStart")->IsEnabled() && Visible(L"pageStart");
+                                   }),
+                                   ClickStep(L"btnClosePageStart")}));
+  }
+  EXPECT_EQ(pageAfter, ui::kPageStart);
+  EXPECT_FALSE(workerHeld);
+  EXPECT_TRUE(closeEnabled) << "the start page can be closed again";
+  EXPECT_TRUE(host_.ExecuteCalls().empty());
+}
+
 // ---- the registration question ----------------------------------------------------------------
 
 // A keyboard layout of the Chinese IME range naming the product's IME file, for the test's
