@@ -84,9 +84,7 @@ const kit::NotifyMap* CInputSetting::GetMessageMap() const {
   return &kMap;
 }
 
-kit::CControlUI* CInputSetting::Find(const wchar_t* name) const {
-  return const_cast<kit::CPaintManagerUI&>(m_PaintManager).FindControl(name);
-}
+kit::CControlUI* CInputSetting::Find(const wchar_t* name) const { return m_PaintManager.FindControl(name); }
 
 void CInputSetting::Show(const wchar_t* name, bool visible) const {
   if (kit::CControlUI* control = Find(name)) control->SetVisible(visible);
@@ -165,7 +163,15 @@ void CInputSetting::ToggleCustomPanel() {
 //
 // Senders are compared with the controls found by name at each click.
 void CInputSetting::OnClick(kit::TNotifyUI& msg) {
-  kit::CControlUI* const sender = msg.pSender;
+  // A click whose handling runs out of memory does nothing more; nothing may unwind through the
+  // system's message dispatch.
+  try {
+    ActOnClick(msg.pSender);
+  } catch (...) {
+  }
+}
+
+void CInputSetting::ActOnClick(kit::CControlUI* sender) {
   if (sender == nullptr) return;
   const auto is = [&](const wchar_t* name) { return sender == Find(name); };
   const auto minimise = [&] { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); };

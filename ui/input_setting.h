@@ -94,6 +94,7 @@ class CInputSetting : public kit::WindowImplBase, public kit::ChannelHandler {
 
  private:
   kit::CControlUI* Find(const wchar_t* name) const;
+  void ActOnClick(kit::CControlUI* sender);
   void Show(const wchar_t* name, bool visible) const;
   // Starts the installation: the installing page and the worker.
   void StartInstallation();

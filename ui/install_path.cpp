@@ -109,7 +109,11 @@ void CInputSetting::FillDefaultInstallPath() {
 // ---- the folder browser ---------------------------------------------------------------------
 
 void CInputSetting::OnDropDown(kit::TNotifyUI& msg) {
-  if (msg.pSender != nullptr && msg.pSender == Find(L"comSelectPath")) BrowseForInstallFolder();
+  try {
+    if (msg.pSender != nullptr && msg.pSender == Find(L"comSelectPath")) BrowseForInstallFolder();
+  } catch (...) {
+    // Out of memory for the chosen path: the path stays as it was.
+  }
 }
 
 // The browser runs its own modal loop on this thread: the window's other messages and its

@@ -107,7 +107,12 @@ void RunMainWindow(MainWindowKind kind, kit::WindowImplBase& window, kit::Channe
     window.ShowWindow(true, true);
     // Ends on the quit message the window's handlers post, or when the window is gone however
     // it went, so a window destroyed under the run never leaves it waiting.
-    kit::RunMessages(handle);
+    try {
+      kit::RunMessages(handle);
+    } catch (...) {
+      // A filter that ran out of memory ends the run like a close: the worker must still be
+      // waited for below, or its script code would outlive the show export.
+    }
     publication.Clear();
   }
   // The channel is closed: nothing a worker still asks reaches the window from here on.
