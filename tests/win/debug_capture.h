@@ -14,28 +14,37 @@ void** FindImportSlot(HMODULE module, const char* dll, const char* function);
 // Rewrites an import slot, so the module's next calls through it reach `value`.
 void WriteSlot(void** slot, void* value);
 
-// Points the module's import of the shell's special-folder lookup at one that always fails, for
-// the object's life: what the module does when Windows names no folder.
-class FailingFolderLookup {
+// Points one import of a module at `replacement` for the object's life.
+class ImportOverride {
  public:
-  explicit FailingFolderLookup(HMODULE module)
-      : slot_(FindImportSlot(module, "shell32.dll", "SHGetSpecialFolderPathW")) {
+  ImportOverride(HMODULE module, const char* dll, const char* function, void* replacement)
+      : slot_(FindImportSlot(module, dll, function)) {
     if (slot_ != nullptr) {
       original_ = *slot_;
-      WriteSlot(slot_, reinterpret_cast<void*>(&Fail));
+      WriteSlot(slot_, replacement);
     }
   }
-  ~FailingFolderLookup() {
+  ~ImportOverride() {
     if (slot_ != nullptr) WriteSlot(slot_, original_);
   }
-  FailingFolderLookup(const FailingFolderLookup&) = delete;
-  FailingFolderLookup& operator=(const FailingFolderLookup&) = delete;
+  ImportOverride(const ImportOverride&) = delete;
+  ImportOverride& operator=(const ImportOverride&) = delete;
   bool Hooked() const { return slot_ != nullptr; }
 
  private:
-  static BOOL WINAPI Fail(HWND, LPWSTR, int, BOOL) { return FALSE; }
   void** slot_ = nullptr;
   void* original_ = nullptr;
+};
+
+// Points the module's import of the shell's special-folder lookup at one that always fails, for
+// the object's life: what the module does when Windows names no folder.
+class FailingFolderLookup : public ImportOverride {
+ public:
+  explicit FailingFolderLookup(HMODULE module)
+      : ImportOverride(module, "shell32.dll", "SHGetSpecialFolderPathW", reinterpret_cast<void*>(&Fail)) {}
+
+ private:
+  static BOOL WINAPI Fail(HWND, LPWSTR, int, BOOL) { return FALSE; }
 };
 
 class DebugOutputCapture {

@@ -784,28 +784,16 @@ TEST_F(InstallWindow, TheLicenceLinkOpensTheConfiguredPage) {
 
 // Points this program's import of CreateThread (through which the module starts its workers)
 // at one that fails, for the object's life.
-class FailingThreadStart {
+class FailingThreadStart : public ImportOverride {
  public:
-  FailingThreadStart() : slot_(FindImportSlot(::GetModuleHandleW(nullptr), "kernel32.dll", "CreateThread")) {
-    if (slot_ != nullptr) {
-      original_ = *slot_;
-      WriteSlot(slot_, reinterpret_cast<void*>(&Fail));
-    }
-  }
-  ~FailingThreadStart() {
-    if (slot_ != nullptr) WriteSlot(slot_, original_);
-  }
-  FailingThreadStart(const FailingThreadStart&) = delete;
-  FailingThreadStart& operator=(const FailingThreadStart&) = delete;
-  bool Hooked() const { return slot_ != nullptr; }
+  FailingThreadStart()
+      : ImportOverride(::GetModuleHandleW(nullptr), "kernel32.dll", "CreateThread", reinterpret_cast<void*>(&Fail)) {}
 
  private:
   static HANDLE WINAPI Fail(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD, LPDWORD) {
     ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  void** slot_ = nullptr;
-  void* original_ = nullptr;
 };
 
 TEST_F(InstallWindow, AWorkerThatCannotStartLeavesTheStartPage) {
