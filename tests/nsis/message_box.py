@@ -4,12 +4,10 @@ The installer (message_box.nsi) opens boxes through the test-only probe plug-in 
 window; this hook finds each box on the X screen by its size, acts on it as a user would and
 judges the results the installer wrote and whether the installer's own loop ended.
 """
-import contextlib
-import os
-import subprocess
 import time
 
-import wineharness
+import xdriver
+from xdriver import at, click, ended, geometry, press_move_release, xdotool
 
 BOX_SIZE = (353, 180)
 # Points in the box, relative to its top-left corner (its layout places every control so).
@@ -34,70 +32,8 @@ RUNS = {
 }
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                          timeout=20).stdout
-
-
-def geometry(window):
-    values = {}
-    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
-        key, _, value = line.partition("=")
-        values[key] = value
-    if "X" not in values:
-        return None
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def boxes_on_screen(seen):
-    found = []
-    for window in xdotool("search", "--onlyvisible", "--name", "").split():
-        if window not in seen:
-            place = geometry(window)
-            if place and place[2:] == BOX_SIZE:
-                found.append(window)
-    return found
-
-
 def find_box(seen):
-    """A visible X window of the box's size that was not there before.
-
-    Wine makes the X window anew when the box turns layered at its first paint, so the window
-    is looked for again once the box has had a moment to settle."""
-    deadline = time.monotonic() + BOX_WAIT_S
-    while time.monotonic() < deadline:
-        if boxes_on_screen(seen):
-            time.sleep(0.5)
-            settled = boxes_on_screen(seen)
-            if settled:
-                return settled[-1]
-        time.sleep(0.1)
-    return None
-
-
-def press_move_release(start, delta):
-    x, y = start
-    xdotool("mousemove", x, y)
-    time.sleep(0.2)
-    xdotool("mousedown", 1)
-    time.sleep(0.2)
-    steps = 6
-    for step in range(1, steps + 1):
-        xdotool("mousemove", x + delta[0] * step // steps, y + delta[1] * step // steps)
-        time.sleep(0.05)
-    time.sleep(0.2)
-    xdotool("mouseup", 1)
-    time.sleep(0.4)
-
-
-def click(point):
-    xdotool("mousemove", *point)
-    time.sleep(0.2)
-    xdotool("click", 1)
-
-
-def at(place, point):
-    return place[0] + point[0], place[1] + point[1]
+    return xdriver.find_window(seen, BOX_SIZE, BOX_WAIT_S)
 
 
 def act(case, label, window, action):
@@ -131,24 +67,12 @@ def act(case, label, window, action):
         xdotool("key", "Escape")
 
 
-def ended(proc, seconds):
-    try:
-        proc.wait(timeout=seconds)
-        return True
-    except subprocess.TimeoutExpired:
-        return False
-
-
 def run_installer(case, name, boxes, loop_ends):
     results = case.folder / "results.txt"
     if results.exists():
         results.unlink()
-    env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
-    seen = set(xdotool("search", "--onlyvisible", "--name", "").split())
-    with open(case.folder / f"{name}.log", "wb") as out:
-        proc = subprocess.Popen(["wine", str(case.exe), f"/run={name}"], env=env, stdout=out,
-                                stderr=out, stdin=subprocess.DEVNULL, start_new_session=True,
-                                cwd=str(case.folder))
+    seen = xdriver.visible_windows()
+    proc = xdriver.start(case.exe, [f"/run={name}"], case.folder, case.folder / f"{name}.log")
     try:
         for index, (action, _) in enumerate(boxes, start=1):
             label = f"{name} box {index} ({action})"
@@ -164,10 +88,7 @@ def run_installer(case, name, boxes, loop_ends):
         elif ended(proc, STAY_S):
             case.fail(f"{name}: the installer ended although its box only closed")
     finally:
-        if proc.poll() is None:
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(proc.pid, 9)
-            proc.wait()
+        xdriver.stop(proc)
     lines = results.read_bytes().decode("utf-16").splitlines() if results.exists() else []
     for index, (action, want) in enumerate(boxes, start=1):
         got = next((line.split()[2] for line in lines
