@@ -2,8 +2,10 @@
 //  - what the window tells the window base (class, layout, package)
 //  - the page table
 //  - the progress bar
-//  - the click table and the key filter
+//  - the click table, closing and the key filter
+//  - 开始卸载: page 1 and the worker
 //  - the channel: page changes, progress and the personal-data question from the worker
+//  - g_pUninstallWindow, ShowUnInstall
 #include "ui/input_setting_unist.h"
 
 #include <iterator>
@@ -14,6 +16,9 @@
 #include "kit/label.h"
 #include "kit/progress.h"
 #include "kit/skin_package.h"
+#include "plugin/callbacks.h"
+
+ui::CInputSettingUnist* g_pUninstallWindow = nullptr;
 
 namespace ui {
 
@@ -21,6 +26,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"vantrimeUninst";
 constexpr wchar_t kLayout[] = L"InputSettingUninst.xml";
+constexpr wchar_t kWindowTitle[] = L"卸载程序";
 
 constexpr int kPageCount = 3;
 
@@ -75,9 +81,6 @@ constexpr PageText kPageTexts[kPageCount] = {
     {L"轻松快捷，智能的输入体验正在离你远去！", L"49,192,0,0", L"center", 2},
     {L"卸载完成，期待与你再次相见！", L"49,192,0,0", L"center", 2},
 };
-
-// The thread's quit message ends the window's run.
-void RequestQuit() { ::PostQuitMessage(0); }
 
 }  // namespace
 
@@ -143,7 +146,7 @@ bool CInputSettingUnist::IsDeletePersonalConfigSelected() const {
   return option != nullptr && option->IsSelected();
 }
 
-// ---- the click table and the key filter -----------------------------------------------------
+// ---- the click table, closing and the key filter -----------------------------------------------------
 //
 //   sender             | action
 //   -------------------+--------------------------------------------------
@@ -161,12 +164,22 @@ void CInputSettingUnist::OnClick(kit::TNotifyUI& msg) {
   const auto is = [&](const wchar_t* name) { return sender == m_PaintManager.FindControl(name); };
 
   if (is(L"btnClose") || is(L"btnUseContinue") || is(L"btnUnnstallFinish")) {
-    RequestQuit();
+    EndRun();
   } else if (is(L"btnMin")) {
     SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
   } else if (is(L"btnUninstall")) {
     StartUninstall();
   }
+}
+
+// The channel refuses the worker's calls from here on, so a question asked now gets the
+// no-window answer at once; the window itself goes when the run's loop has ended.
+void CInputSettingUnist::EndRun() { EndMainWindowRun(GetHWND()); }
+
+LRESULT CInputSettingUnist::OnClose(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, bool& /*handled*/) {
+  // Never destroyed here, under the run's loop: the run destroys the window once it ends.
+  EndRun();
+  return 0;
 }
 
 LRESULT CInputSettingUnist::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
@@ -178,23 +191,51 @@ LRESULT CInputSettingUnist::MessageHandler(UINT message, WPARAM wParam, LPARAM l
 // ---- the uninstall ----------------------------------------------------------------------------
 
 void CInputSettingUnist::StartUninstall() {
-  if (uninstallStarted_) return;
-  uninstallStarted_ = true;
+  // The button hides with page 1; a click already queued, or Enter, must not start a second
+  // worker.
+  if (workerThread.IsStarted()) return;
   SetUninstallPage(kUninstallPageUninstalling);
+  const HANDLE thread = StartUninstallWorker(GetHWND());
+  if (thread == nullptr) {
+    // Nothing runs the uninstall: the user may try again, or leave.
+    SetUninstallPage(kUninstallPageReasons);
+    return;
+  }
+  // The handle CreateThread gave is closed at once; the run waits on a copy that may only be
+  // waited on. Without a copy the original is kept: the wait matters more.
+  const HANDLE process = ::GetCurrentProcess();
+  HANDLE copy = nullptr;
+  if (::DuplicateHandle(process, thread, process, &copy, SYNCHRONIZE, FALSE, 0)) {
+    ::CloseHandle(thread);
+  } else {
+    copy = thread;
+  }
+  workerThread.Reset(copy);
 }
 
 // ---- the channel ----------------------------------------------------------------------------
 
 void CInputSettingUnist::OnChannelChange(int change, std::intptr_t value) {
-  if (change == kUninstallChangeShowPage) SetUninstallPage(static_cast<int>(value));
+  if (change == kChangeUninstallPage) SetUninstallPage(static_cast<int>(value));
 }
 
 void CInputSettingUnist::OnChannelProgress(int value) { SetProgress(value); }
 
 void CInputSettingUnist::OnChannelQuery(int query, wchar_t* answer, std::size_t capacity) {
-  if (query != kUninstallQueryDeletePersonal || capacity < 2) return;
+  if (query != kQueryDeletePersonalConfig || capacity < 2) return;
   answer[0] = IsDeletePersonalConfigSelected() ? L'1' : L'0';
   answer[1] = L'\0';
 }
 
 }  // namespace ui
+
+// ---- ShowUnInstall --------------------------------------------------------------------------
+
+PLUGIN_EXPORT(ShowUnInstall) {
+  try {
+    ui::RunPublishedMainWindow<ui::CInputSettingUnist>(ui::MainWindowKind::kUninstall, g_pUninstallWindow,
+                                                       ui::kWindowTitle);
+  } catch (...) {
+    // Nothing crosses into the host; the window and its object are already gone by unwinding.
+  }
+}

@@ -1,7 +1,9 @@
 // The uninstall window:
-//  - its pages, the changes and the query the worker sends it through the channel
+//  - its pages
 //  - CInputSettingUnist: the window, its layout in the skin package, its page table, its click
-//    table and its key filter, and what it carries out for the channel
+//    table and its key filter, the worker's start, and what it carries out for the channel
+//    (ui/input_setting_unist.cpp); the exports the worker calls (ui/uninstall_progress.cpp)
+//  - g_pUninstallWindow, ShowUnInstall
 #pragma once
 
 #include <windows.h>
@@ -12,6 +14,8 @@
 
 #include "kit/window_channel.h"
 #include "kit/window_impl_base.h"
+#include "plugin/host.h"
+#include "ui/main_window_run.h"
 
 namespace ui {
 
@@ -20,12 +24,12 @@ inline constexpr int kUninstallPageReasons = 0;
 inline constexpr int kUninstallPageUninstalling = 1;
 inline constexpr int kUninstallPageFinished = 2;
 
-// What the worker's exports hand to the window thread.
-inline constexpr int kUninstallChangeShowPage = 1;      // value: the page number
-inline constexpr int kUninstallQueryDeletePersonal = 3000;  // answer: "1" or "0"
-
 class CInputSettingUnist : public kit::WindowImplBase, public kit::ChannelHandler {
  public:
+  // A copy of the worker's handle: the one CreateThread gave is closed at once, and the run
+  // waits on this one for the worker's script code before ShowUnInstall returns.
+  WorkerThread workerThread;
+
   // Shows one page by visibility; btnMin and btnClose stay as they are.
   void SetUninstallPage(int page);
   // Value of prgInstall and the part of prg_full.png its fill shows, on the window thread.
@@ -50,12 +54,24 @@ class CInputSettingUnist : public kit::WindowImplBase, public kit::ChannelHandle
   std::wstring GetSkinFile() const override;
   kit::ResourceType GetResourceType() const override;
   LPCWSTR GetResourceID() const override;
+  // Alt+F4, the system menu and the taskbar end the run like the close button, on every page.
+  LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
  private:
-  // 开始卸载: page 1 and the worker, once per window.
+  // 开始卸载: page 1 and the worker, once per window; back to page 0 when no worker starts.
   void StartUninstall();
-
-  bool uninstallStarted_ = false;
+  // The quit request of the close, cancel and finish buttons.
+  void EndRun();
 };
 
 }  // namespace ui
+
+// The one uninstall window while ShowUnInstall runs, null otherwise; touched by the window
+// thread only. Workers reach the window by its handle (ui::OpenMainWindow), never through this.
+extern ui::CInputSettingUnist* g_pUninstallWindow;
+
+PLUGIN_EXPORT(ShowUnInstall);
+
+// The exports the uninstall function calls on the worker (ui/uninstall_progress.cpp).
+PLUGIN_EXPORT(SetUninstProgress);
+PLUGIN_EXPORT(UninstallFinish);
