@@ -32,7 +32,14 @@ RunResult RunMessages(HWND watched, IMessageTap* tap) {
       continue;
     }
     if (message.message == WM_QUIT) {
-      return RunResult{RunEnd::kQuit, static_cast<int>(message.wParam)};
+      const int quitCode = static_cast<int>(message.wParam);
+      // The peek that answered a sent message destroying the window may also have handed out
+      // a quit message posted on the way: it belongs to the loop around this one.
+      if (windowGone()) {
+        ::PostQuitMessage(quitCode);
+        return RunResult{RunEnd::kWindowGone, 0};
+      }
+      return RunResult{RunEnd::kQuit, quitCode};
     }
     if (tap != nullptr) {
       tap->OnMessageTaken(message);

@@ -29,6 +29,7 @@
 #include "tests/win/debug_capture.h"
 #include "tests/win/kit_fixture.h"
 #include "tests/win/watchdog.h"
+#include "tests/win/window_run_driver.h"
 #include "ui/input_setting_unist.h"
 
 namespace {
@@ -87,19 +88,8 @@ void Pump(DWORD milliseconds, bool* quitSeen = nullptr) {
   PumpUntil([] { return false; }, quitSeen, milliseconds);
 }
 
-LPARAM PointParam(POINT point) { return MAKELPARAM(point.x, point.y); }
-
-void PostClick(HWND window, POINT point) {
-  ::PostMessageW(window, WM_MOUSEMOVE, 0, PointParam(point));
-  ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(point));
-  ::PostMessageW(window, WM_LBUTTONUP, 0, PointParam(point));
-}
-
-void PostKey(HWND window, UINT key) {
-  const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-  ::PostMessageW(window, WM_KEYDOWN, key, 1 | scan);
-  ::PostMessageW(window, WM_KEYUP, key, 1 | scan | static_cast<LPARAM>(3u << 30));
-}
+using rundriver::PostClick;
+using rundriver::PostKey;
 
 // The window as ShowUnInstall makes it: no owner, its title, centred, shown; painted once.
 class LiveWindow {

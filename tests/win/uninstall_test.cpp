@@ -20,6 +20,7 @@
 
 #include "tests/win/fake_host.h"
 #include "tests/win/watchdog.h"
+#include "tests/win/window_run_driver.h"
 
 namespace {
 
@@ -205,13 +206,7 @@ TEST(UninstallFinish, TheLaterCallWinsAndOtherValuesOfTheKeyStay) {
 
 // ---- whole runs -----------------------------------------------------------------------------
 
-LPARAM PointParam(POINT point) { return MAKELPARAM(point.x, point.y); }
-
-void PostClick(HWND window, POINT point) {
-  ::PostMessageW(window, WM_MOUSEMOVE, 0, PointParam(point));
-  ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(point));
-  ::PostMessageW(window, WM_LBUTTONUP, 0, PointParam(point));
-}
+using rundriver::PostClick;
 
 class Event {
  public:
@@ -366,8 +361,8 @@ TEST(ShowUnInstall, EndsWithoutAWorkerOnEveryCloseOfTheReasonsPage) {
       {"取消", [](HWND window) { PostClick(window, kContinuePoint); }},
       {"close button", [](HWND window) { PostClick(window, kClosePoint); }},
       {"WM_CLOSE", [](HWND window) { ::PostMessageW(window, WM_CLOSE, 0, 0); }},
-      {"system close", [](HWND window) { ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-      {"Alt+F4", [](HWND window) { ::PostMessageW(window, WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(0x20000001u)); }},
+      {"system close", &rundriver::PostSystemClose},
+      {"Alt+F4", &rundriver::PostAltF4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -416,7 +411,7 @@ TEST(ShowUnInstall, ClosedOnTheUninstallingPageReturnsOnlyAfterTheWorker) {
   };
   const Case cases[] = {
       {"close button", [](HWND window) { PostClick(window, kClosePoint); }},
-      {"system close", [](HWND window) { ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"system close", &rundriver::PostSystemClose},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,9 +1,8 @@
-// A watchdog for window tests: under Wine a fault between two threads shows as a hang.
-//
-// When the time runs out the rescue runs on the watchdog's thread (it should end the window's
-// run, for example by posting a close) and Fired() turns true, so the test fails instead of
-// hanging. When even the rescue does not let the test reach the watchdog's end in a grace
-// period, the process ends with kHungExitCode and a line naming the test.
+// Watchdog: a bound on a test step that would otherwise hang the test program under Wine.
+// After its time it runs the rescue once, on its own thread, and says so; the rescue only posts,
+// sets events or releases waits, so that the step ends and the test reports the failure. When
+// even the rescue does not let the step reach the watchdog's end within a grace period, the
+// process ends with kHungExitCode and a line naming the test.
 #pragma once
 
 #include <windows.h>
@@ -17,37 +16,42 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/owned_handle.h"
+
 class Watchdog {
  public:
   static constexpr DWORD kGraceMs = 10000;
   static constexpr UINT kHungExitCode = 98;
 
-  Watchdog(DWORD timeoutMs, std::function<void()> rescue)
+  // A null rescue only marks the watchdog fired and keeps the grace period.
+  Watchdog(DWORD milliseconds, std::function<void()> rescue)
       : stop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "?";
-    thread_ = std::thread([this, timeoutMs, rescue = std::move(rescue), name = std::move(name)] {
-      if (::WaitForSingleObject(stop_, timeoutMs) != WAIT_TIMEOUT) return;
+    thread_ = std::thread([this, milliseconds, rescue = std::move(rescue), name = std::move(name)] {
+      if (::WaitForSingleObject(stop_.Get(), milliseconds) != WAIT_TIMEOUT) return;
       fired_ = true;
       if (rescue) rescue();
-      if (::WaitForSingleObject(stop_, kGraceMs) != WAIT_TIMEOUT) return;
+      if (::WaitForSingleObject(stop_.Get(), kGraceMs) != WAIT_TIMEOUT) return;
       std::fprintf(stderr, "watchdog: %s hung and did not recover\n", name.c_str());
       std::fflush(stderr);
       ::TerminateProcess(::GetCurrentProcess(), kHungExitCode);
     });
   }
-  ~Watchdog() {
-    ::SetEvent(stop_);
-    thread_.join();
-    ::CloseHandle(stop_);
-  }
+  ~Watchdog() { Stop(); }
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
 
+  // Ends the watch; true when the rescue had to run.
+  bool Stop() {
+    ::SetEvent(stop_.Get());
+    if (thread_.joinable()) thread_.join();
+    return fired_;
+  }
   bool Fired() const { return fired_; }
 
  private:
-  HANDLE stop_;
+  kit::OwnedHandle stop_;
   std::atomic<bool> fired_{false};
   std::thread thread_;
 };
