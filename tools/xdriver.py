@@ -1,99 +1,121 @@
-"""Real X input for the module's windows under Wine and Xvfb, as the nsis tests and the demo
-use it.
+#!/usr/bin/env python3
+"""Real X input and screen reading for the module's windows under Wine and Xvfb (xdotool,
+ImageMagick), shared by the nsis cases and the demo.
 
-  xdotool(*args)                 one xdotool call, its output
-  geometry(window)               (x, y, width, height) of an X window, or None
-  visible_windows()              the visible X windows now, as a set
-  find_window(seen, size, wait)  a new visible window of that size, once it has settled
-  click(point), press_move_release(start, delta), at(place, point)
-  start(exe, args, folder, log)  a Windows program under Wine in its own process group
+  Screen(env)                 the display of a wineharness session
+    .windows(size)            visible X windows of that size
+    .wait_window(size, seen)  a new one, once Wine has settled it (a layered window is mapped
+                              again at its first paint)
+    .geometry(window)         x, y, width, height, or None once it is gone
+    .click(x, y), .key(name), .type_text(text), .press_move_release(start, delta)
+    .screenshot(path)
+    .start(exe, args, folder, log)   a Windows program under Wine in its own process group
   ended(proc, seconds), stop(proc)
+
+Keys go to the window under the pointer (there is no window manager to give focus): click an
+empty spot of the window first.
 """
 import contextlib
 import os
 import subprocess
 import time
 
-import wineharness
-
-# Wine makes the X window anew when a window turns layered at its first paint, so a window
-# is looked for again once it has had this long to settle.
 SETTLE_S = 0.5
+POLL_S = 0.1
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                          timeout=20).stdout
+class Screen:
+    def __init__(self, env):
+        self.env = env
 
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                              timeout=20, env=self.env).stdout
 
-def geometry(window):
-    values = {}
-    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
-        key, _, value = line.partition("=")
-        values[key] = value
-    if "X" not in values:
-        return None
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    def geometry(self, window):
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = value
+        if "X" not in values:
+            return None
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
-
-def visible_windows():
-    return set(xdotool("search", "--onlyvisible", "--name", "").split())
-
-
-def windows_of_size(seen, size):
-    found = []
-    for window in xdotool("search", "--onlyvisible", "--name", "").split():
-        if window not in seen:
-            place = geometry(window)
+    def windows(self, size):
+        found = []
+        for window in self.xdotool("search", "--onlyvisible", "--name", "").split():
+            place = self.geometry(window)
             if place and place[2:] == tuple(size):
                 found.append(window)
-    return found
+        return found
 
+    def visible(self, window):
+        return window in self.xdotool("search", "--onlyvisible", "--name", "").split()
 
-def find_window(seen, size, wait):
-    """A visible X window of `size` that is not in `seen`, or None after `wait` seconds."""
-    deadline = time.monotonic() + wait
-    while time.monotonic() < deadline:
-        if windows_of_size(seen, size):
-            time.sleep(SETTLE_S)
-            settled = windows_of_size(seen, size)
-            if settled:
-                return settled[-1]
-        time.sleep(0.1)
-    return None
+    def wait_window(self, size, seen=(), timeout=20):
+        """The newest visible window of `size` not in `seen`, or None."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if [w for w in self.windows(size) if w not in seen]:
+                time.sleep(SETTLE_S)
+                settled = [w for w in self.windows(size) if w not in seen]
+                if settled:
+                    return settled[-1]
+            time.sleep(POLL_S)
+        return None
 
+    def wait_gone(self, window, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.visible(window):
+                return True
+            time.sleep(POLL_S)
+        return False
 
-def press_move_release(start, delta):
-    x, y = start
-    xdotool("mousemove", x, y)
-    time.sleep(0.2)
-    xdotool("mousedown", 1)
-    time.sleep(0.2)
-    steps = 6
-    for step in range(1, steps + 1):
-        xdotool("mousemove", x + delta[0] * step // steps, y + delta[1] * step // steps)
-        time.sleep(0.05)
-    time.sleep(0.2)
-    xdotool("mouseup", 1)
-    time.sleep(0.4)
+    def click(self, x, y):
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.2)
+        self.xdotool("click", 1)
+        time.sleep(0.2)
 
+    def key(self, name):
+        self.xdotool("key", name)
+        time.sleep(0.2)
 
-def click(point):
-    xdotool("mousemove", *point)
-    time.sleep(0.2)
-    xdotool("click", 1)
+    def type_text(self, text):
+        self.xdotool("type", "--delay", 30, text)
+        time.sleep(0.2)
+
+    def press_move_release(self, start, delta, steps=6):
+        """A drag: the button pressed at `start`, moved by `delta` in steps, released."""
+        x, y = start
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.2)
+        self.xdotool("mousedown", 1)
+        time.sleep(0.2)
+        for step in range(1, steps + 1):
+            self.xdotool("mousemove", x + delta[0] * step // steps, y + delta[1] * step // steps)
+            time.sleep(0.05)
+        time.sleep(0.2)
+        self.xdotool("mouseup", 1)
+        time.sleep(0.4)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", str(path)], timeout=60, env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def start(self, exe, args, folder, log):
+        """Runs `exe` under Wine on this display, in its own process group (see stop)."""
+        with open(log, "wb") as out:
+            return subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, stdout=out,
+                                    stderr=out, stdin=subprocess.DEVNULL, start_new_session=True,
+                                    cwd=str(folder))
 
 
 def at(place, point):
+    """A point of a window's client area on the screen (the module's windows have no frame)."""
     return place[0] + point[0], place[1] + point[1]
-
-
-def start(exe, args, folder, log):
-    env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
-    with open(log, "wb") as out:
-        return subprocess.Popen(["wine", str(exe), *args], env=env, stdout=out, stderr=out,
-                                stdin=subprocess.DEVNULL, start_new_session=True,
-                                cwd=str(folder))
 
 
 def ended(proc, seconds):
@@ -105,7 +127,7 @@ def ended(proc, seconds):
 
 
 def stop(proc):
-    """Ends a program that is still running, with its process group (only ours)."""
+    """Ends a program started by Screen.start that is still running, with its process group."""
     if proc.poll() is None:
         with contextlib.suppress(ProcessLookupError):
             os.killpg(proc.pid, 9)

@@ -5,11 +5,13 @@ the uninstaller shows the window. This hook acts on each page as a user would, l
 go on with a flag file and judges the lines the uninstaller wrote: what the worker was told,
 that the window's run ended only after the worker, and what NeedReboot said afterwards.
 """
+import os
 import time
 
 import nsisharness
+import wineharness
 import xdriver
-from xdriver import at, click, ended, geometry, xdotool
+from xdriver import at, ended
 
 WINDOW_SIZE = (498, 342)
 # Points in the window, relative to its top-left corner (the layout places every control so).
@@ -46,54 +48,48 @@ def wait_for_line(folder, line, seconds=LINE_WAIT_S):
     return False
 
 
-def escape(place):
+def escape(screen, place):
     # Keys go to the window under the pointer: a click on an empty spot first.
-    click(at(place, EMPTY))
+    screen.click(*at(place, EMPTY))
+    screen.key("Escape")
     time.sleep(0.3)
-    xdotool("key", "Escape")
-    time.sleep(0.5)
 
 
-def still_there(case, label, proc, window):
-    if ended(proc, STAY_S) or geometry(window) is None:
+def still_there(screen, case, label, proc, window):
+    if ended(proc, STAY_S) or screen.geometry(window) is None:
         case.fail(f"{label}: the window went away")
         return False
     return True
 
 
-def drive(case, name, proc, window, untick, close):
-    place = geometry(window)
+def drive(screen, case, name, proc, window, untick, close):
+    place = screen.geometry(window)
     for reason in REASONS:
-        click(at(place, reason))
+        screen.click(*at(place, reason))
     # Real typing in the feedback box, Enter included: a new line, not a start.
-    click(at(place, FEEDBACK))
-    time.sleep(0.3)
-    xdotool("type", "abc")
-    xdotool("key", "Return")
-    xdotool("type", "def")
-    time.sleep(0.3)
+    screen.click(*at(place, FEEDBACK))
+    screen.type_text("abc")
+    screen.key("Return")
+    screen.type_text("def")
     if untick:
-        click(at(place, DELETE_PERSONAL))
-    escape(place)
-    if not still_there(case, f"{name}: Escape on the reasons page", proc, window):
+        screen.click(*at(place, DELETE_PERSONAL))
+    escape(screen, place)
+    if not still_there(screen, case, f"{name}: Escape on the reasons page", proc, window):
         return
     if "worker started" in lines_of(case.folder):
         case.fail(f"{name}: the worker started before 开始卸载")
-    click(at(place, UNINSTALL))
+    screen.click(*at(place, UNINSTALL))
     if not wait_for_line(case.folder, "worker started"):
         case.fail(f"{name}: 开始卸载 started no worker")
         return
     # The uninstalling page: 完成 is not there yet, Escape does nothing.
-    click(at(place, FINISH))
-    escape(place)
-    if not still_there(case, f"{name}: the uninstalling page", proc, window):
+    screen.click(*at(place, FINISH))
+    escape(screen, place)
+    if not still_there(screen, case, f"{name}: the uninstalling page", proc, window):
         return
     if close:
-        click(at(place, CLOSE))
-        deadline = time.monotonic() + RUN_END_S
-        while geometry(window) is not None and time.monotonic() < deadline:
-            time.sleep(0.1)
-        if geometry(window) is not None:
+        screen.click(*at(place, CLOSE))
+        if not screen.wait_gone(window, RUN_END_S):
             case.fail(f"{name}: the close button on the uninstalling page left the window")
         if ended(proc, STAY_S):
             case.fail(f"{name}: the uninstaller ended while its worker waited")
@@ -107,10 +103,10 @@ def drive(case, name, proc, window, untick, close):
         return
     # The farewell page: Escape leaves it, 完成 ends the run.
     time.sleep(0.5)
-    escape(place)
-    if not still_there(case, f"{name}: the farewell page", proc, window):
+    escape(screen, place)
+    if not still_there(screen, case, f"{name}: the farewell page", proc, window):
         return
-    click(at(place, FINISH))
+    screen.click(*at(place, FINISH))
     if not ended(proc, RUN_END_S):
         case.fail(f"{name}: 完成 did not end the window's run")
 
@@ -141,23 +137,20 @@ def run_once(case, name, untick, close, answer):
     if nsisharness.run(installer, timeout=60) != 0 or not (case.folder / "uninst.exe").exists():
         case.fail(f"{name}: the installer wrote no uninstaller")
         return
-    seen = xdriver.visible_windows()
+    screen = xdriver.Screen({**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]})
+    seen = set(screen.windows(WINDOW_SIZE))
     # _?= keeps the uninstaller in its folder instead of a copy in the temporary folder.
-    proc = xdriver.start(case.folder / "uninst.exe", [f"/run={name}", f"_?={wine_folder(case)}"],
-                         case.folder, case.folder / f"{name}.log")
+    proc = screen.start(case.folder / "uninst.exe", [f"/run={name}", f"_?={wineharness.windows_path(case.folder)}"],
+                        case.folder, case.folder / f"{name}.log")
     try:
-        window = xdriver.find_window(seen, WINDOW_SIZE, WINDOW_WAIT_S)
+        window = screen.wait_window(WINDOW_SIZE, seen, WINDOW_WAIT_S)
         if window is None:
             case.fail(f"{name}: no uninstall window appeared")
             return
-        drive(case, name, proc, window, untick, close)
+        drive(screen, case, name, proc, window, untick, close)
     finally:
         xdriver.stop(proc)
     judge(case, name, answer)
-
-
-def wine_folder(case):
-    return "Z:" + str(case.folder).replace("/", "\\")
 
 
 def run(case):

@@ -35,6 +35,7 @@
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
 #include "tests/win/shell_link_reader.h"
+#include "tests/win/watchdog.h"
 #include "tests/win/window_run_driver.h"
 #include "ui/comm_message_box.h"
 #include "ui/input_setting.h"
@@ -248,7 +249,7 @@ class InstallWindow : public ::testing::Test {
                    seen = WindowHandle();
                    return ReadyOnStartPage();
                  }));
-    rundriver::Watchdog watchdog(deadline + kWatchdogMs, "ShowInstall");
+    Watchdog watchdog(deadline + kWatchdogMs, [] { rundriver::EndStuckProgram("ShowInstall"); });
     {
       rundriver::WindowThreadSteps driver(std::move(steps), deadline, [] {
         if (::IsWindow(WindowHandle())) ::DestroyWindow(WindowHandle());
@@ -368,7 +369,7 @@ TEST_F(InstallWindow, WholeFlowFromShowInstallToItsReturn) {
 TEST_F(InstallWindow, WithAnEmptyStackTheReleaseFolderIsEmpty) {
   std::wstring folder = L"<unset>";
   host_.Drain();
-  rundriver::Watchdog watchdog(kRunDeadlineMs + kWatchdogMs, "ShowInstall");
+  Watchdog watchdog(kRunDeadlineMs + kWatchdogMs, [] { rundriver::EndStuckProgram("ShowInstall"); });
   rundriver::WindowThreadSteps driver({Until(ReadyOnStartPage), Do([&] { folder = Window()->releaseFolder; }),
                                        ClickStep(L"btnClosePageStart")},
                                       kRunDeadlineMs, [] { ::DestroyWindow(WindowHandle()); });

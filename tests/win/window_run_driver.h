@@ -1,5 +1,5 @@
 // Drives a main window of the module from a test while an export's message run is going:
-//  - Watchdog: ends the test program when a run hangs past any reason
+//  - EndStuckProgram: the watchdog's last resort when a run hangs past any reason
 //  - WindowThreadSteps: steps run on the window thread by a thread timer, each until it says
 //    it is done, with a deadline that ends the window
 //  - WindowThreadProbe: lets a worker (a script function of the fake host) look at the window's
@@ -19,39 +19,20 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace rundriver {
 
-// ---- watchdog
+// ---- a run stuck beyond what the test can undo
 
-// A run that outlives its own deadline by this much is stuck beyond what the test can undo.
-class Watchdog {
- public:
-  Watchdog(DWORD milliseconds, const char* what)
-      : done_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        thread_([this, milliseconds, what] {
-          if (::WaitForSingleObject(done_, milliseconds) == WAIT_TIMEOUT) {
-            std::fprintf(stderr, "watchdog: %s still running after %lu ms; ending the test program\n", what,
-                         static_cast<unsigned long>(milliseconds));
-            std::fflush(stderr);
-            ::TerminateProcess(::GetCurrentProcess(), 3);
-          }
-        }) {}
-  ~Watchdog() {
-    ::SetEvent(done_);
-    thread_.join();
-    ::CloseHandle(done_);
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  HANDLE done_;
-  std::thread thread_;
-};
+// The rescue of a Watchdog (tests/win/watchdog.h) for a run that could not even be ended: the
+// test program stops with a word, instead of hanging the whole test layer.
+inline void EndStuckProgram(const char* what) {
+  std::fprintf(stderr, "watchdog: %s is stuck; ending the test program\n", what);
+  std::fflush(stderr);
+  ::TerminateProcess(::GetCurrentProcess(), 3);
+}
 
 // ---- steps on the window thread
 
