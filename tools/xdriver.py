@@ -8,7 +8,7 @@ ImageMagick), shared by the nsis cases and the demo.
                               again at its first paint)
     .geometry(window)         x, y, width, height, or None once it is gone
     .click(x, y), .key(name), .type_text(text), .press_move_release(start, delta)
-    .screenshot(path)
+    .screenshot(path, region)
     .start(exe, args, folder, log)   a Windows program under Wine in its own process group
   ended(proc, seconds), stop(proc)
 
@@ -100,8 +100,13 @@ class Screen:
         self.xdotool("mouseup", 1)
         time.sleep(0.4)
 
-    def screenshot(self, path):
-        subprocess.run(["import", "-window", "root", str(path)], timeout=60, env=self.env,
+    def screenshot(self, path, region=None):
+        """The screen, or the part (x, y, width, height) of it, as a PNG."""
+        crop = []
+        if region:
+            x, y, width, height = region
+            crop = ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
+        subprocess.run(["import", "-window", "root", *crop, str(path)], timeout=60, env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
