@@ -91,16 +91,27 @@ class Driver:
         self.shot("rejected_path", f"message box for the rejected path {REJECTED_PATH}")
         self.screen.click(*xdriver.at(self.screen.geometry(box), BOX_ONLY_OK))
         self.type_path(CHOSEN_PATH)
-        self.click(INSTALL_NOW)
-        if not wait_event(self.folder, "installing"):
-            return "the installation did not start"
-        self.shot("installing", "installing page (progress posted as message 2026)")
-        (self.folder / "release.txt").write_text("go\n")
-        if not wait_event(self.folder, "finished"):
-            return "the installation did not finish"
-        self.shot("finished", "finished page")
-        self.click(FINISH)
-        return self.uninstall()
+        problem = self.through_progress(
+            "installation", INSTALL_NOW, ("installing", "finished"), "release.txt",
+            [("installing", "installing page (progress posted as message 2026)"),
+             ("finished", "finished page")], FINISH)
+        return problem or self.uninstall()
+
+    def through_progress(self, what, start, events, release, shots, finish):
+        """Starts the worker with a click on `start`, photographs its progress page while the
+        script waits for the file `release`, then the finished page, and ends the window with
+        a click on `finish`. None when it went through, else what did not happen."""
+        started, finished = events
+        self.click(start)
+        if not wait_event(self.folder, started):
+            return f"the {what} did not start"
+        self.shot(*shots[0])
+        (self.folder / release).write_text("go\n")
+        if not wait_event(self.folder, finished):
+            return f"the {what} did not finish"
+        self.shot(*shots[1])
+        self.click(finish)
+        return None
 
     def uninstall(self):
         """The uninstaller the setup starts once the install window has closed."""
@@ -116,16 +127,10 @@ class Driver:
         self.screen.key("Return")
         self.screen.type_text(FEEDBACK_TEXT)
         self.shot("uninstall_reasons", "uninstall reasons (two ticked, feedback typed)")
-        self.click(UNINSTALL)
-        if not wait_event(self.folder, "uninstalling"):
-            return "the uninstallation did not start"
-        self.shot("uninstall_progress", "uninstalling page")
-        (self.folder / "release-uninstall.txt").write_text("go\n")
-        if not wait_event(self.folder, "uninstalled"):
-            return "the uninstallation did not finish"
-        self.shot("uninstall_finished", "farewell page")
-        self.click(UNINSTALL_FINISH)
-        return None
+        return self.through_progress(
+            "uninstallation", UNINSTALL, ("uninstalling", "uninstalled"), "release-uninstall.txt",
+            [("uninstall_progress", "uninstalling page"), ("uninstall_finished", "farewell page")],
+            UNINSTALL_FINISH)
 
 
 def main():

@@ -352,19 +352,21 @@ TEST(ShowUnInstall, RunsTheUninstallFunctionOnAWorkerAndEndsOnTheFarewellPage) {
   }
 }
 
+// One way of ending the window, as the user or the system does it.
+struct CloseCase {
+  const char* name;
+  std::function<void(HWND)> close;
+};
+
 TEST(ShowUnInstall, EndsWithoutAWorkerOnEveryCloseOfTheReasonsPage) {
-  struct Case {
-    const char* name;
-    std::function<void(HWND)> close;
-  };
-  const Case cases[] = {
+  const CloseCase cases[] = {
       {"取消", [](HWND window) { PostClick(window, kContinuePoint); }},
       {"close button", [](HWND window) { PostClick(window, kClosePoint); }},
       {"WM_CLOSE", [](HWND window) { ::PostMessageW(window, WM_CLOSE, 0, 0); }},
       {"system close", &rundriver::PostSystemClose},
       {"Alt+F4", &rundriver::PostAltF4},
   };
-  for (const Case& c : cases) {
+  for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     UninstallRun run;
     run.Run([](HWND) {}, [&](HWND window) { c.close(window); });
@@ -405,15 +407,11 @@ class AnsweringWindow {
 };
 
 TEST(ShowUnInstall, ClosedOnTheUninstallingPageReturnsOnlyAfterTheWorker) {
-  struct Case {
-    const char* name;
-    std::function<void(HWND)> close;
-  };
-  const Case cases[] = {
+  const CloseCase cases[] = {
       {"close button", [](HWND window) { PostClick(window, kClosePoint); }},
       {"system close", &rundriver::PostSystemClose},
   };
-  for (const Case& c : cases) {
+  for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     ProductKeyAbsent keys;
     AnsweringWindow answering;
