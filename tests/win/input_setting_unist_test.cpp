@@ -120,7 +120,7 @@ class UninstallWindow : public ::testing::Test {
   }
 };
 
-// ---- the window -----------------------------------------------------------------------------
+// ---- the window ----------------------------------------------------------------------------
 
 TEST_F(UninstallWindow, IsTheLayoutSizeTopmostAndCentredWithItsClassName) {
   LiveWindow live;
@@ -144,7 +144,7 @@ TEST_F(UninstallWindow, IsTheLayoutSizeTopmostAndCentredWithItsClassName) {
   for (const Reason& reason : kReasons) EXPECT_FALSE(live.Selected(reason.name)) << reason.name;
 }
 
-// ---- the page table -------------------------------------------------------------------------
+// ---- the page table ------------------------------------------------------------------------
 
 struct PageLook {
   std::map<std::wstring, bool> visible;
@@ -292,7 +292,7 @@ TEST_F(UninstallWindow, PageChangesArriveThroughTheChannel) {
   kit::WindowChannel::Close(live.Handle());
 }
 
-// ---- the progress bar -----------------------------------------------------------------------
+// ---- the progress bar ----------------------------------------------------------------------
 
 // The bar drawn over a fill picture whose every column has its own colour; the window's other
 // pictures stay as they were found before.
@@ -391,7 +391,7 @@ TEST_F(UninstallWindow, ProgressArrivesThroughTheChannelNewestFirst) {
   kit::WindowChannel::Close(live.Handle());
 }
 
-// ---- the personal-data answer ---------------------------------------------------------------
+// ---- the personal-data answer --------------------------------------------------------------
 
 // Asks from another thread, as the worker does, while this thread runs the window.
 std::wstring AskFromWorker(HWND window) {
@@ -435,7 +435,7 @@ TEST_F(UninstallWindow, PersonalDataAnswerFollowsTheTickBox) {
   EXPECT_FALSE(watchdog.Fired());
 }
 
-// ---- 开始卸载 -----------------------------------------------------------------------------------
+// ---- 开始卸载 ------------------------------------------------------------------------------
 
 // Thread starts of this program, counted, and refused while g_refuseThreads holds.
 std::atomic<int> g_threadStarts{0};
@@ -496,7 +496,7 @@ TEST_F(UninstallWindow, StartsOneWorkerPerWindowAndGoesBackWhenNoneStarts) {
   EXPECT_FALSE(watchdog.Fired());
 }
 
-// ---- input ----------------------------------------------------------------------------------
+// ---- input ---------------------------------------------------------------------------------
 
 TEST_F(UninstallWindow, ClickTable) {
   enum class Effect { kQuit, kMinimised, kNothing };

@@ -45,7 +45,7 @@ constexpr POINT kFinishPoint = {249, 304};
 constexpr POINT kClosePoint = {481, 13};
 constexpr POINT kContinuePoint = {428, 304};
 
-// ---- registry -------------------------------------------------------------------------------
+// ---- registry ------------------------------------------------------------------------------
 
 bool KeyExists(const wchar_t* path, REGSAM view) {
   HKEY key = nullptr;
@@ -119,7 +119,7 @@ class ProductKeyAbsent {
   bool vendorExisted_ = false;
 };
 
-// ---- without the window ---------------------------------------------------------------------
+// ---- without the window --------------------------------------------------------------------
 
 TEST(UninstallExports, WithoutTheWindowChangeNothingButTheStack) {
   ProductKeyAbsent keys;
@@ -137,7 +137,7 @@ TEST(UninstallExports, WithoutTheWindowChangeNothingButTheStack) {
   EXPECT_EQ(::FindWindowW(kWindowClass, nullptr), nullptr);
 }
 
-// ---- the uninstall time ---------------------------------------------------------------------
+// ---- the uninstall time --------------------------------------------------------------------
 
 TEST(UninstallFinish, TakesUpToThreeStringsAndRecordsTheTimeInTheMachineWide64BitKey) {
   struct Case {
@@ -204,7 +204,7 @@ TEST(UninstallFinish, TheLaterCallWinsAndOtherValuesOfTheKeyStay) {
   EXPECT_EQ(host.Drain(), Stack{L"1"});
 }
 
-// ---- whole runs -----------------------------------------------------------------------------
+// ---- whole runs ----------------------------------------------------------------------------
 
 using rundriver::PostClick;
 
