@@ -10,6 +10,8 @@ import subprocess
 import time
 
 import wineharness
+import xwindows
+from xwindows import at, click, geometry, xdotool
 
 BOX_SIZE = (353, 180)
 # Points in the box, relative to its top-left corner (its layout places every control so).
@@ -34,45 +36,8 @@ RUNS = {
 }
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                          timeout=20).stdout
-
-
-def geometry(window):
-    values = {}
-    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
-        key, _, value = line.partition("=")
-        values[key] = value
-    if "X" not in values:
-        return None
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def boxes_on_screen(seen):
-    found = []
-    for window in xdotool("search", "--onlyvisible", "--name", "").split():
-        if window not in seen:
-            place = geometry(window)
-            if place and place[2:] == BOX_SIZE:
-                found.append(window)
-    return found
-
-
 def find_box(seen):
-    """A visible X window of the box's size that was not there before.
-
-    Wine makes the X window anew when the box turns layered at its first paint, so the window
-    is looked for again once the box has had a moment to settle."""
-    deadline = time.monotonic() + BOX_WAIT_S
-    while time.monotonic() < deadline:
-        if boxes_on_screen(seen):
-            time.sleep(0.5)
-            settled = boxes_on_screen(seen)
-            if settled:
-                return settled[-1]
-        time.sleep(0.1)
-    return None
+    return xwindows.find_window(BOX_SIZE, seen, BOX_WAIT_S)
 
 
 def press_move_release(start, delta):
@@ -88,16 +53,6 @@ def press_move_release(start, delta):
     time.sleep(0.2)
     xdotool("mouseup", 1)
     time.sleep(0.4)
-
-
-def click(point):
-    xdotool("mousemove", *point)
-    time.sleep(0.2)
-    xdotool("click", 1)
-
-
-def at(place, point):
-    return place[0] + point[0], place[1] + point[1]
 
 
 def act(case, label, window, action):
@@ -144,7 +99,7 @@ def run_installer(case, name, boxes, loop_ends):
     if results.exists():
         results.unlink()
     env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
-    seen = set(xdotool("search", "--onlyvisible", "--name", "").split())
+    seen = xwindows.visible_windows()
     with open(case.folder / f"{name}.log", "wb") as out:
         proc = subprocess.Popen(["wine", str(case.exe), f"/run={name}"], env=env, stdout=out,
                                 stderr=out, stdin=subprocess.DEVNULL, start_new_session=True,
