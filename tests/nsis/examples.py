@@ -10,12 +10,9 @@ the system folder, an older core library in the release folder, an earlier relea
 settings keys, the update task's key, and a running settings program. Everything the runs made
 in the prefix is removed again and the restart list is put back as it was.
 """
-import contextlib
 import getpass
-import os
 import pathlib
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -120,28 +117,13 @@ def wait_for(condition, seconds):
     return condition()
 
 
-def ended(proc, seconds):
-    try:
-        proc.wait(timeout=seconds)
-        return True
-    except subprocess.TimeoutExpired:
-        return False
-
-
-@contextlib.contextmanager
-def started(program, args, folder, log_name):
-    """A Wine program of ours, ended by its own id if it is still running at the end."""
-    env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
-    with open(folder / log_name, "wb") as out:
-        proc = subprocess.Popen(["wine", str(program), *args], env=env, stdout=out, stderr=out,
-                                stdin=subprocess.DEVNULL, cwd=str(folder), start_new_session=True)
-    try:
-        yield proc
-    finally:
-        if proc.poll() is None:
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(proc.pid, 9)
-            proc.wait()
+def appeared(case, failure, size, seen):
+    """The new window of that size and its place, or (None, None) after telling the case."""
+    window = xwindows.find_window(size, seen, WINDOW_WAIT_S)
+    if window is None:
+        case.fail(f"{failure} appeared")
+        return None, None
+    return window, xwindows.geometry(window)
 
 
 def click_until_gone(proc, window, point, seconds):
@@ -151,10 +133,10 @@ def click_until_gone(proc, window, point, seconds):
     deadline = time.monotonic() + seconds
     while place is not None and time.monotonic() < deadline:
         xwindows.click(xwindows.at(place, point))
-        if ended(proc, 1.0):
+        if wineharness.ended(proc, 1.0):
             return True
         place = xwindows.geometry(window) or place
-    return ended(proc, END_WAIT_S)
+    return wineharness.ended(proc, END_WAIT_S)
 
 
 # ---- the state of the prefix -------------------------------------------------------------------
@@ -201,12 +183,10 @@ def put_back():
 
 def install(case, setup_exe, work, install_dir):
     seen = xwindows.visible_windows()
-    with started(setup_exe, ["/qudao=5566"], work, "setup.log") as proc:
-        window = xwindows.find_window(INSTALL_SIZE, seen, WINDOW_WAIT_S)
+    with wineharness.started(setup_exe, ["/qudao=5566"], work, work / "setup.log") as proc:
+        window, place = appeared(case, "setup: no install window", INSTALL_SIZE, seen)
         if window is None:
-            case.fail("setup: no install window appeared")
             return False
-        place = xwindows.geometry(window)
         xwindows.click(xwindows.at(place, CUSTOM_SHOW))
         time.sleep(0.5)
         xwindows.click(xwindows.at(place, PATH_EDIT))
@@ -231,12 +211,11 @@ def uninstall(case, release_dir, work):
     seen = xwindows.visible_windows()
     # _?= runs the uninstaller in place, so the test waits for the run itself.
     args = [f"_?={wineharness.windows_path(release_dir)}"]
-    with started(release_dir / "Uninstall.exe", args, work, "uninstall.log") as proc:
-        window = xwindows.find_window(UNINSTALL_SIZE, seen, WINDOW_WAIT_S)
+    with wineharness.started(release_dir / "Uninstall.exe", args, work,
+                             work / "uninstall.log") as proc:
+        window, place = appeared(case, "uninstall: no uninstall window", UNINSTALL_SIZE, seen)
         if window is None:
-            case.fail("uninstall: no uninstall window appeared")
             return False
-        place = xwindows.geometry(window)
         xwindows.click(xwindows.at(place, START_UNINSTALL))
         if not wait_for(lambda: not LINK_FOLDER.exists(), WORK_WAIT_S):
             case.fail("uninstall: the Start-menu folder stayed")
@@ -349,9 +328,9 @@ def install_and_remove(case, setup_exe):
         shutil.copy(setup_exe, named)
         install_dir = work / "vantrime"
         settings_exe = lay_out_fixtures(work, install_dir / VERSION)
-        with started(settings_exe, [], work, "settings.log") as settings_program:
+        with wineharness.started(settings_exe, [], work, work / "settings.log") as settings_program:
             installed = install(case, named, work, install_dir)
-            ended(settings_program, END_WAIT_S)
+            wineharness.ended(settings_program, END_WAIT_S)
             if installed:
                 check_installed(case, install_dir, settings_program, restart_list)
         if installed:

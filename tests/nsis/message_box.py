@@ -4,9 +4,6 @@ The installer (message_box.nsi) opens boxes through the test-only probe plug-in 
 window; this hook finds each box on the X screen by its size, acts on it as a user would and
 judges the results the installer wrote and whether the installer's own loop ended.
 """
-import contextlib
-import os
-import subprocess
 import time
 
 import wineharness
@@ -86,25 +83,13 @@ def act(case, label, window, action):
         xdotool("key", "Escape")
 
 
-def ended(proc, seconds):
-    try:
-        proc.wait(timeout=seconds)
-        return True
-    except subprocess.TimeoutExpired:
-        return False
-
-
 def run_installer(case, name, boxes, loop_ends):
     results = case.folder / "results.txt"
     if results.exists():
         results.unlink()
-    env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
     seen = xwindows.visible_windows()
-    with open(case.folder / f"{name}.log", "wb") as out:
-        proc = subprocess.Popen(["wine", str(case.exe), f"/run={name}"], env=env, stdout=out,
-                                stderr=out, stdin=subprocess.DEVNULL, start_new_session=True,
-                                cwd=str(case.folder))
-    try:
+    with wineharness.started(case.exe, [f"/run={name}"], case.folder,
+                             case.folder / f"{name}.log") as proc:
         for index, (action, _) in enumerate(boxes, start=1):
             label = f"{name} box {index} ({action})"
             window = find_box(seen)
@@ -114,15 +99,10 @@ def run_installer(case, name, boxes, loop_ends):
             seen.add(window)
             act(case, label, window, action)
         if loop_ends:
-            if not ended(proc, LOOP_END_S):
+            if not wineharness.ended(proc, LOOP_END_S):
                 case.fail(f"{name}: the quit request did not end the installer's own loop")
-        elif ended(proc, STAY_S):
+        elif wineharness.ended(proc, STAY_S):
             case.fail(f"{name}: the installer ended although its box only closed")
-    finally:
-        if proc.poll() is None:
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(proc.pid, 9)
-            proc.wait()
     lines = results.read_bytes().decode("utf-16").splitlines() if results.exists() else []
     for index, (action, want) in enumerate(boxes, start=1):
         got = next((line.split()[2] for line in lines
