@@ -386,6 +386,8 @@ const std::wstring& CPaintManagerUI::GetResourcePath() { return ResourcePathStor
 
 int CPaintManagerUI::MessageLoop() { return kit::MessageLoop(); }
 
+int CPaintManagerUI::MessageLoop(HWND watched) { return kit::MessageLoop(watched); }
+
 void CPaintManagerUI::Init(HWND window) {
   if (window_ != nullptr && window_ != window) Detach();
   window_ = window;

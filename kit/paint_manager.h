@@ -182,6 +182,9 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // Runs the thread's messages, each offered first to the pre-translate filters of its window,
   // until the quit message; answers its exit code.
   static int MessageLoop();
+  // The same, ending also when `watched` is gone (the system close destroys a window without a
+  // quit message); answers 0 then and leaves a waiting quit message for the caller's loop.
+  static int MessageLoop(HWND watched);
 
   // Manages `window` from now on and watches its messages (and those of its child windows)
   // before they are translated. The window's own messages reach MessageHandler.

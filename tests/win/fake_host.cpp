@@ -14,6 +14,13 @@ FakeHost::FakeHost(int stringSize, const wchar_t* module) : stringSize_(stringSi
   g_current = this;
 }
 
+FakeHost::FakeHost(int stringSize, InProgram) : stringSize_(stringSize) {
+  module_ = ::GetModuleHandleW(nullptr);
+  extra_.ExecuteCodeSegment = &FakeHost::ExecuteCodeSegment;
+  extra_.RegisterPluginCallback = &FakeHost::RegisterPluginCallback;
+  g_current = this;
+}
+
 FakeHost::~FakeHost() {
   Drain();
   if (g_current == this) g_current = nullptr;
@@ -24,11 +31,12 @@ FakeHost::~FakeHost() {
 FARPROC FakeHost::Find(const char* exportName) const { return ::GetProcAddress(module_, exportName); }
 
 void FakeHost::Call(const char* exportName) {
-  using Export = void(__cdecl*)(HWND, int, wchar_t*, stack_t**, extra_parameters*);
-  auto function = reinterpret_cast<Export>(Find(exportName));
+  auto function = reinterpret_cast<ExportFunction>(Find(exportName));
   if (function == nullptr) throw std::runtime_error(std::string("no export ") + exportName);
-  function(nullptr, stringSize_, variables_, &top_, &extra_);
+  Call(function);
 }
+
+void FakeHost::Call(ExportFunction function) { function(nullptr, stringSize_, variables_, &top_, &extra_); }
 
 void FakeHost::Push(const std::wstring& text) {
   auto* node = static_cast<stack_t*>(::GlobalAlloc(GPTR, sizeof(void*) + sizeof(wchar_t) * stringSize_ + 4));

@@ -4,6 +4,9 @@
 //
 // ExecuteCodeSegment runs C++ callbacks registered per script position, so a test can play
 // the script functions a window's worker runs.
+//
+// A test program that builds the module's sources into itself hosts that copy instead
+// (FakeHost(size, kInProgram)) and calls its exports by their symbols.
 #pragma once
 
 #include <windows.h>
@@ -24,7 +27,12 @@ class FakeHost {
     DWORD threadId;
   };
 
+  using ExportFunction = void(__cdecl*)(HWND, int, wchar_t*, stack_t**, extra_parameters*);
+  struct InProgram {};
+  static constexpr InProgram kInProgram{};
+
   explicit FakeHost(int stringSize = 1024, const wchar_t* module = L"VoVavizo.dll");
+  FakeHost(int stringSize, InProgram);
   ~FakeHost();
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
@@ -34,6 +42,7 @@ class FakeHost {
 
   // Calls an export in the plug-in form with this host's frame.
   void Call(const char* exportName);
+  void Call(ExportFunction function);
   // Calls Init, as every script does first.
   void Init() { Call("Init"); }
   FARPROC Find(const char* exportName) const;

@@ -16,6 +16,7 @@
 
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
+#include "tests/win/shell_link_reader.h"
 
 namespace {
 
@@ -78,37 +79,6 @@ std::vector<std::wstring> Entries(const std::wstring& folder) {
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
   return names;
-}
-
-struct LinkContent {
-  bool loaded = false;
-  std::wstring target;
-  std::wstring workingFolder;
-};
-
-// Reads a shortcut file back with the shell's own link object, on the calling (COM) thread.
-LinkContent ReadLink(const std::wstring& path) {
-  LinkContent content;
-  IShellLinkW* link = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link)))) {
-    return content;
-  }
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
-      content.loaded = true;
-      wchar_t buffer[MAX_PATH] = {};
-      link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-      content.target = buffer;
-      std::fill(std::begin(buffer), std::end(buffer), L'\0');
-      link->GetWorkingDirectory(buffer, MAX_PATH);
-      content.workingFolder = buffer;
-    }
-    file->Release();
-  }
-  link->Release();
-  return content;
 }
 
 class Shortcuts : public ::testing::Test {

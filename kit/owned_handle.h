@@ -1,0 +1,26 @@
+// OwnedHandle: one kernel object handle (file, event, thread), closed exactly once.
+#pragma once
+
+#include <windows.h>
+
+namespace kit {
+
+class OwnedHandle {
+ public:
+  // Both failure values of the system's calls (null and INVALID_HANDLE_VALUE) hold nothing.
+  explicit OwnedHandle(HANDLE handle = nullptr)
+      : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  ~OwnedHandle() {
+    if (handle_ != nullptr) ::CloseHandle(handle_);
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+  bool IsOpen() const { return handle_ != nullptr; }
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace kit

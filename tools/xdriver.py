@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Real X input and screen reading for the module's windows under Wine and Xvfb (xdotool,
+ImageMagick), shared by the nsis cases and the demo.
+
+  Screen(env)                 the display of a wineharness session
+    .windows(size)            visible X windows of that size
+    .wait_window(size, seen)  a new one, once Wine has settled it (a layered window is mapped
+                              again at its first paint)
+    .geometry(window)         x, y, width, height, or None once it is gone
+    .click(x, y), .key(name), .type_text(text)
+    .screenshot(path, region)
+
+Keys go to the window under the pointer (there is no window manager to give focus): click an
+empty spot of the window first.
+"""
+import subprocess
+import time
+
+SETTLE_S = 0.5
+POLL_S = 0.1
+
+
+class Screen:
+    def __init__(self, env):
+        self.env = env
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                              timeout=20, env=self.env).stdout
+
+    def geometry(self, window):
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", window).splitlines():
+            key, _, value = line.partition("=")
+            values[key] = value
+        if "X" not in values:
+            return None
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def windows(self, size):
+        found = []
+        for window in self.xdotool("search", "--onlyvisible", "--name", "").split():
+            place = self.geometry(window)
+            if place and place[2:] == tuple(size):
+                found.append(window)
+        return found
+
+    def visible(self, window):
+        return window in self.xdotool("search", "--onlyvisible", "--name", "").split()
+
+    def wait_window(self, size, seen=(), timeout=20):
+        """The newest visible window of `size` not in `seen`, or None."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if [w for w in self.windows(size) if w not in seen]:
+                time.sleep(SETTLE_S)
+                settled = [w for w in self.windows(size) if w not in seen]
+                if settled:
+                    return settled[-1]
+            time.sleep(POLL_S)
+        return None
+
+    def wait_gone(self, window, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.visible(window):
+                return True
+            time.sleep(POLL_S)
+        return False
+
+    def click(self, x, y):
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.2)
+        self.xdotool("click", 1)
+        time.sleep(0.2)
+
+    def key(self, name):
+        self.xdotool("key", name)
+        time.sleep(0.2)
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", 30, text)
+        time.sleep(0.2)
+
+    def screenshot(self, path, region=None):
+        """The screen, or the part (x, y, width, height) of it, as a PNG."""
+        crop = []
+        if region:
+            x, y, width, height = region
+            crop = ["-crop", f"{width}x{height}+{x}+{y}", "+repage"]
+        subprocess.run(["import", "-window", "root", *crop, str(path)], timeout=60, env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+
+def at(place, point):
+    """A point of a window's client area on the screen (the module's windows have no frame)."""
+    return place[0] + point[0], place[1] + point[1]
