@@ -270,33 +270,6 @@ def run(program, args=(), timeout=60, cwd=None, log=None, env=None):
     return code, log.read_text(errors="replace")
 
 
-def ended(proc, seconds):
-    """Whether a program started with started() ends within SECONDS."""
-    try:
-        proc.wait(timeout=seconds)
-        return True
-    except subprocess.TimeoutExpired:
-        return False
-
-
-@contextlib.contextmanager
-def started(program, args, cwd, log):
-    """A Windows program running on the display while the block runs (for tests that act on
-    its windows); ended by its own process group at the end if it is still running."""
-    env = {**base_env(), "DISPLAY": os.environ["DISPLAY"]}
-    with open(log, "wb") as out:
-        proc = subprocess.Popen(["wine", str(program), *map(str, args)], env=env, stdout=out,
-                                stderr=out, stdin=subprocess.DEVNULL, cwd=str(cwd),
-                                start_new_session=True)
-    try:
-        yield proc
-    finally:
-        if proc.poll() is None:
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(proc.pid, 9)
-            proc.wait()
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="verb", required=True)

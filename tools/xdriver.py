@@ -7,12 +7,16 @@ ImageMagick), shared by the nsis cases and the demo.
     .wait_window(size, seen)  a new one, once Wine has settled it (a layered window is mapped
                               again at its first paint)
     .geometry(window)         x, y, width, height, or None once it is gone
-    .click(x, y), .key(name), .type_text(text)
+    .click(x, y), .key(name), .type_text(text), .press_move_release(start, delta)
     .screenshot(path, region)
+    .start(exe, args, folder, log)   a Windows program under Wine in its own process group
+  ended(proc, seconds), stop(proc)
 
 Keys go to the window under the pointer (there is no window manager to give focus): click an
 empty spot of the window first.
 """
+import contextlib
+import os
 import subprocess
 import time
 
@@ -82,6 +86,20 @@ class Screen:
         self.xdotool("type", "--delay", 30, text)
         time.sleep(0.2)
 
+    def press_move_release(self, start, delta, steps=6):
+        """A drag: the button pressed at `start`, moved by `delta` in steps, released."""
+        x, y = start
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.2)
+        self.xdotool("mousedown", 1)
+        time.sleep(0.2)
+        for step in range(1, steps + 1):
+            self.xdotool("mousemove", x + delta[0] * step // steps, y + delta[1] * step // steps)
+            time.sleep(0.05)
+        time.sleep(0.2)
+        self.xdotool("mouseup", 1)
+        time.sleep(0.4)
+
     def screenshot(self, path, region=None):
         """The screen, or the part (x, y, width, height) of it, as a PNG."""
         crop = []
@@ -92,7 +110,30 @@ class Screen:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
+    def start(self, exe, args, folder, log):
+        """Runs `exe` under Wine on this display, in its own process group (see stop)."""
+        with open(log, "wb") as out:
+            return subprocess.Popen(["wine", str(exe), *map(str, args)], env=self.env, stdout=out,
+                                    stderr=out, stdin=subprocess.DEVNULL, start_new_session=True,
+                                    cwd=str(folder))
+
 
 def at(place, point):
     """A point of a window's client area on the screen (the module's windows have no frame)."""
     return place[0] + point[0], place[1] + point[1]
+
+
+def ended(proc, seconds):
+    try:
+        proc.wait(timeout=seconds)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
+def stop(proc):
+    """Ends a program started by Screen.start that is still running, with its process group."""
+    if proc.poll() is None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, 9)
+        proc.wait()

@@ -306,31 +306,16 @@ void CInputSetting::OnChannelQuery(int query, wchar_t* answer, std::size_t capac
   }
 }
 
-// ---- ShowInstall ----------------------------------------------------------------------------
-
-namespace {
-
-void RunInstallWindow(const wchar_t* releaseFolder) {
-  MainWindowRunSlot slot;
-  if (!slot.Taken()) return;
-  auto window = std::make_unique<CInputSetting>(releaseFolder);
-  g_installWindow = window.get();
-  // Cleared before the object goes, on every way out.
-  struct Unpublish {
-    ~Unpublish() { g_installWindow = nullptr; }
-  } unpublish;
-  RunMainWindow(MainWindowKind::kInstall, *window, *window, kWindowTitle, window->workerThread);
-}
-
-}  // namespace
-
 }  // namespace ui
+
+// ---- ShowInstall ----------------------------------------------------------------------------
 
 PLUGIN_EXPORT(ShowInstall) {
   wchar_t releaseFolder[ui::kReleaseFolderCapacity] = {};
   PopStringInto(releaseFolder);
   try {
-    ui::RunInstallWindow(releaseFolder);
+    ui::RunPublishedMainWindow<ui::CInputSetting>(ui::MainWindowKind::kInstall, g_installWindow,
+                                                  ui::kWindowTitle, releaseFolder);
   } catch (...) {
     // Nothing crosses into the host; the window and its object are already gone by unwinding.
   }

@@ -34,7 +34,6 @@ namespace {
 
 // InstallFinish takes up to five arguments and uses none of them.
 constexpr int kFinishArgumentCount = 5;
-constexpr std::size_t kDiscardedArgumentCapacity = 16;
 
 constexpr int kDefaultInputCode = 2003;
 constexpr int kDeletePersonalConfigCode = 3000;
@@ -43,12 +42,7 @@ constexpr std::size_t kRecSoftUrlCapacity = 260;
 constexpr int kSourceSoftId = 7;
 constexpr std::size_t kSrcRecSoftLineCapacity = 64;
 
-void DiscardFinishArguments() {
-  for (int index = 0; index < kFinishArgumentCount; ++index) {
-    wchar_t discarded[kDiscardedArgumentCapacity];
-    if (PopStringInto(discarded) != 0) break;
-  }
-}
+void DiscardFinishArguments() { DiscardStrings(kFinishArgumentCount); }
 
 HWND InstallWindow() { return ui::OpenMainWindow(ui::MainWindowKind::kInstall); }
 

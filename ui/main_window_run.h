@@ -5,20 +5,20 @@
 //  - WorkerThread: the owned handle of a window's worker
 //  - MainWindowRunSlot: one window run of the module at a time
 //  - RunMainWindow: create, publish, show, run, close, wait for the worker, unpublish
+//  - RunPublishedMainWindow: a window object made, published and released around the run
 //
-// A show export runs:
+// A show export runs
 //
-//   ui::MainWindowRunSlot slot;
-//   if (!slot.Taken()) return;                  // the other window is running
-//   auto window = std::make_unique<CMyWindow>(...);
-//   g_myWindow = window.get();                  // window thread only
-//   ui::RunMainWindow(ui::MainWindowKind::kX, *window, *window, L"title", window->workerThread);
-//   g_myWindow = nullptr;
+//   ui::RunPublishedMainWindow<CMyWindow>(ui::MainWindowKind::kX, g_myWindow, L"title", ...);
 //
+// (the window made from `...`, published in g_myWindow for the window thread while it runs)
 // and starts its worker from a handler with workerThread.Reset(StartXWorker(GetHWND())).
 #pragma once
 
 #include <windows.h>
+
+#include <memory>
+#include <utility>
 
 #include "kit/window_channel.h"
 #include "kit/window_impl_base.h"
@@ -43,6 +43,7 @@ enum MainWindowQuery : int {
 // Changes a main window carries out in OnChannelChange.
 enum MainWindowChange : int {
   kChangeInstallFinished = 1,   // install window: the finished state
+  kChangeUninstallPage = 2,     // uninstall window: the page numbered by the value
 };
 
 // Asks the open window of that kind; false, with `answer` empty, when there is none.
@@ -101,6 +102,24 @@ inline constexpr DWORD kMainWindowStyle = 0x96C80000;
 // Returns at once, doing nothing, when the window cannot be created.
 void RunMainWindow(MainWindowKind kind, kit::WindowImplBase& window, kit::ChannelHandler& handler,
                    const wchar_t* title, WorkerThread& worker);
+
+// The run of a window object of class Window (with a WorkerThread member `workerThread`) made
+// from `arguments`, in the one run slot; `published` points to it for the length of the run,
+// for the window thread's code. Nothing runs when the other window is running.
+template <class Window, class... Arguments>
+void RunPublishedMainWindow(MainWindowKind kind, Window*& published, const wchar_t* title,
+                            Arguments&&... arguments) {
+  MainWindowRunSlot slot;
+  if (!slot.Taken()) return;
+  auto window = std::make_unique<Window>(std::forward<Arguments>(arguments)...);
+  published = window.get();
+  // Cleared before the object goes, on every way out.
+  struct Unpublish {
+    Window*& published;
+    ~Unpublish() { published = nullptr; }
+  } unpublish{published};
+  RunMainWindow(kind, *window, *window, title, window->workerThread);
+}
 
 // Ends the run from a handler of the window: its channel refuses new work from now on, and
 // the thread's quit message is posted.

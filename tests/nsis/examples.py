@@ -10,7 +10,9 @@ the system folder, an older core library in the release folder, an earlier relea
 settings keys, the update task's key, and a running settings program. Everything the runs made
 in the prefix is removed again and the restart list is put back as it was.
 """
+import contextlib
 import getpass
+import os
 import pathlib
 import shutil
 import sys
@@ -19,7 +21,8 @@ import time
 
 import nsisharness
 import wineharness
-import xwindows
+import xdriver
+from xdriver import at
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from shortcuts import parse_link  # noqa: E402
@@ -117,26 +120,36 @@ def wait_for(condition, seconds):
     return condition()
 
 
-def appeared(case, failure, size, seen):
+@contextlib.contextmanager
+def running(screen, program, args, work, log_name):
+    """A program of the test on the display, stopped at the end if it still runs."""
+    proc = screen.start(program, args, work, work / log_name)
+    try:
+        yield proc
+    finally:
+        xdriver.stop(proc)
+
+
+def appeared(case, screen, failure, size, seen):
     """The new window of that size and its place, or (None, None) after telling the case."""
-    window = xwindows.find_window(size, seen, WINDOW_WAIT_S)
+    window = screen.wait_window(size, seen, timeout=WINDOW_WAIT_S)
     if window is None:
         case.fail(f"{failure} appeared")
         return None, None
-    return window, xwindows.geometry(window)
+    return window, screen.geometry(window)
 
 
-def click_until_gone(proc, window, point, seconds):
+def click_until_gone(screen, proc, window, point, seconds):
     """Clicks POINT of WINDOW until the program ends: the point is a harmless spot (a progress
     bar) until the window reaches the page whose button lies there."""
-    place = xwindows.geometry(window)
+    place = screen.geometry(window)
     deadline = time.monotonic() + seconds
     while place is not None and time.monotonic() < deadline:
-        xwindows.click(xwindows.at(place, point))
-        if wineharness.ended(proc, 1.0):
+        screen.click(*at(place, point))
+        if xdriver.ended(proc, 1.0):
             return True
-        place = xwindows.geometry(window) or place
-    return wineharness.ended(proc, END_WAIT_S)
+        place = screen.geometry(window) or place
+    return xdriver.ended(proc, END_WAIT_S)
 
 
 # ---- the state of the prefix -------------------------------------------------------------------
@@ -181,45 +194,42 @@ def put_back():
 
 # ---- the two runs ------------------------------------------------------------------------------
 
-def install(case, setup_exe, work, install_dir):
-    seen = xwindows.visible_windows()
-    with wineharness.started(setup_exe, ["/qudao=5566"], work, work / "setup.log") as proc:
-        window, place = appeared(case, "setup: no install window", INSTALL_SIZE, seen)
+def install(case, screen, setup_exe, work, install_dir):
+    seen = set(screen.windows(INSTALL_SIZE))
+    with running(screen, setup_exe, ["/qudao=5566"], work, "setup.log") as proc:
+        window, place = appeared(case, screen, "setup: no install window", INSTALL_SIZE, seen)
         if window is None:
             return False
-        xwindows.click(xwindows.at(place, CUSTOM_SHOW))
-        time.sleep(0.5)
-        xwindows.click(xwindows.at(place, PATH_EDIT))
-        time.sleep(0.5)
-        xwindows.xdotool("key", "ctrl+a")
-        xwindows.xdotool("type", "--delay", "20", wineharness.windows_path(install_dir))
-        xwindows.xdotool("key", "Return")
-        time.sleep(0.5)
-        xwindows.click(xwindows.at(place, INSTALL_NOW))
+        screen.click(*at(place, CUSTOM_SHOW))
+        screen.click(*at(place, PATH_EDIT))
+        screen.key("ctrl+a")
+        screen.type_text(wineharness.windows_path(install_dir))
+        screen.key("Return")
+        screen.click(*at(place, INSTALL_NOW))
         uninstaller = install_dir / VERSION / "Uninstall.exe"
         if not wait_for(uninstaller.exists, WORK_WAIT_S):
             case.fail(f"setup: nothing was installed into {install_dir} (see {work / 'setup.log'})")
             return False
-        if not click_until_gone(proc, window, INSTALL_DONE, WORK_WAIT_S):
+        if not click_until_gone(screen, proc, window, INSTALL_DONE, WORK_WAIT_S):
             case.fail("setup: 安装完成 did not end the setup")
             return False
         expect(case, "setup exit code", proc.returncode, 0)
     return True
 
 
-def uninstall(case, release_dir, work):
-    seen = xwindows.visible_windows()
+def uninstall(case, screen, release_dir, work):
+    seen = set(screen.windows(UNINSTALL_SIZE))
     # _?= runs the uninstaller in place, so the test waits for the run itself.
     args = [f"_?={wineharness.windows_path(release_dir)}"]
-    with wineharness.started(release_dir / "Uninstall.exe", args, work,
-                             work / "uninstall.log") as proc:
-        window, place = appeared(case, "uninstall: no uninstall window", UNINSTALL_SIZE, seen)
+    with running(screen, release_dir / "Uninstall.exe", args, work, "uninstall.log") as proc:
+        window, place = appeared(case, screen, "uninstall: no uninstall window", UNINSTALL_SIZE,
+                                 seen)
         if window is None:
             return False
-        xwindows.click(xwindows.at(place, START_UNINSTALL))
+        screen.click(*at(place, START_UNINSTALL))
         if not wait_for(lambda: not LINK_FOLDER.exists(), WORK_WAIT_S):
             case.fail("uninstall: the Start-menu folder stayed")
-        if not click_until_gone(proc, window, UNINSTALL_DONE, WORK_WAIT_S):
+        if not click_until_gone(screen, proc, window, UNINSTALL_DONE, WORK_WAIT_S):
             case.fail("uninstall: 完成 did not end the uninstaller")
             return False
         expect(case, "uninstall exit code", proc.returncode, 0)
@@ -328,14 +338,15 @@ def install_and_remove(case, setup_exe):
         shutil.copy(setup_exe, named)
         install_dir = work / "vantrime"
         settings_exe = lay_out_fixtures(work, install_dir / VERSION)
-        with wineharness.started(settings_exe, [], work, work / "settings.log") as settings_program:
-            installed = install(case, named, work, install_dir)
-            wineharness.ended(settings_program, END_WAIT_S)
+        screen = xdriver.Screen({**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]})
+        with running(screen, settings_exe, [], work, "settings.log") as settings_program:
+            installed = install(case, screen, named, work, install_dir)
+            xdriver.ended(settings_program, END_WAIT_S)
             if installed:
                 check_installed(case, install_dir, settings_program, restart_list)
         if installed:
             after_setup = restart_list.added()
-            if uninstall(case, install_dir / VERSION, work):
+            if uninstall(case, screen, install_dir / VERSION, work):
                 check_removed(case, install_dir, restart_list, after_setup)
     finally:
         restart_list.restore()

@@ -4,11 +4,11 @@ The installer (message_box.nsi) opens boxes through the test-only probe plug-in 
 window; this hook finds each box on the X screen by its size, acts on it as a user would and
 judges the results the installer wrote and whether the installer's own loop ended.
 """
-import time
+import os
 
 import wineharness
-import xwindows
-from xwindows import at, click, geometry, xdotool
+import xdriver
+from xdriver import at, ended
 
 BOX_SIZE = (353, 180)
 # Points in the box, relative to its top-left corner (its layout places every control so).
@@ -33,76 +33,59 @@ RUNS = {
 }
 
 
-def find_box(seen):
-    return xwindows.find_window(BOX_SIZE, seen, BOX_WAIT_S)
-
-
-def press_move_release(start, delta):
-    x, y = start
-    xdotool("mousemove", x, y)
-    time.sleep(0.2)
-    xdotool("mousedown", 1)
-    time.sleep(0.2)
-    steps = 6
-    for step in range(1, steps + 1):
-        xdotool("mousemove", x + delta[0] * step // steps, y + delta[1] * step // steps)
-        time.sleep(0.05)
-    time.sleep(0.2)
-    xdotool("mouseup", 1)
-    time.sleep(0.4)
-
-
-def act(case, label, window, action):
-    place = geometry(window)
+def act(screen, case, label, window, action):
+    place = screen.geometry(window)
     if action.startswith("drag"):
-        press_move_release(at(place, TITLE_POINT), DRAG)
-        moved = geometry(window)
+        screen.press_move_release(at(place, TITLE_POINT), DRAG)
+        moved = screen.geometry(window)
         if moved is None or (moved[0] - place[0], moved[1] - place[1]) != DRAG:
             case.fail(f"{label}: a drag by the title strip moved the box from {place[:2]} to "
                       f"{moved and moved[:2]}, want a move by {DRAG}")
         place = moved or place
-        press_move_release(at(place, CLOSE_POINT), DRAG)
-        after = geometry(window)
+        screen.press_move_release(at(place, CLOSE_POINT), DRAG)
+        after = screen.geometry(window)
         if after is None:
             case.fail(f"{label}: a press on the close button released elsewhere ended the box")
             return
         if after[:2] != place[:2]:
             case.fail(f"{label}: a press on the close button dragged the box from {place[:2]} "
                       f"to {after[:2]}")
-        click(at(after, OK_POINT))
+        screen.click(*at(after, OK_POINT))
     elif action == "ok":
-        click(at(place, OK_POINT))
+        screen.click(*at(place, OK_POINT))
     elif action == "right":
-        click(at(place, RIGHT_BUTTON_POINT))
+        screen.click(*at(place, RIGHT_BUTTON_POINT))
     elif action == "close":
-        click(at(place, CLOSE_POINT))
+        screen.click(*at(place, CLOSE_POINT))
     elif action == "escape":
         # Keys go to the window under the pointer: a click on an empty spot first.
-        click(at(place, EMPTY_POINT))
-        time.sleep(0.3)
-        xdotool("key", "Escape")
+        screen.click(*at(place, EMPTY_POINT))
+        screen.key("Escape")
 
 
 def run_installer(case, name, boxes, loop_ends):
     results = case.folder / "results.txt"
     if results.exists():
         results.unlink()
-    seen = xwindows.visible_windows()
-    with wineharness.started(case.exe, [f"/run={name}"], case.folder,
-                             case.folder / f"{name}.log") as proc:
+    screen = xdriver.Screen({**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]})
+    seen = set(screen.windows(BOX_SIZE))
+    proc = screen.start(case.exe, [f"/run={name}"], case.folder, case.folder / f"{name}.log")
+    try:
         for index, (action, _) in enumerate(boxes, start=1):
             label = f"{name} box {index} ({action})"
-            window = find_box(seen)
+            window = screen.wait_window(BOX_SIZE, seen, BOX_WAIT_S)
             if window is None:
                 case.fail(f"{label}: no message box appeared")
                 return
             seen.add(window)
-            act(case, label, window, action)
+            act(screen, case, label, window, action)
         if loop_ends:
-            if not wineharness.ended(proc, LOOP_END_S):
+            if not ended(proc, LOOP_END_S):
                 case.fail(f"{name}: the quit request did not end the installer's own loop")
-        elif wineharness.ended(proc, STAY_S):
+        elif ended(proc, STAY_S):
             case.fail(f"{name}: the installer ended although its box only closed")
+    finally:
+        xdriver.stop(proc)
     lines = results.read_bytes().decode("utf-16").splitlines() if results.exists() else []
     for index, (action, want) in enumerate(boxes, start=1):
         got = next((line.split()[2] for line in lines

@@ -87,27 +87,6 @@ TEST(NameExports, PiecesAndMarkersOfTheFileName) {
   EXPECT_EQ(host.Drain(), (Stack{L"dovev", L"sentinel"}));
 }
 
-// Points the module's import of one kernel32 function at a replacement for the life of the object.
-class ImportRedirect {
- public:
-  ImportRedirect(HMODULE module, const char* function, void* replacement)
-      : slot_(FindImportSlot(module, "kernel32.dll", function)) {
-    if (slot_ == nullptr) return;
-    original_ = *slot_;
-    WriteSlot(slot_, replacement);
-  }
-  ~ImportRedirect() {
-    if (slot_ != nullptr) WriteSlot(slot_, original_);
-  }
-  ImportRedirect(const ImportRedirect&) = delete;
-  ImportRedirect& operator=(const ImportRedirect&) = delete;
-  bool Hooked() const { return slot_ != nullptr; }
-
- private:
-  void** slot_;
-  void* original_ = nullptr;
-};
-
 std::wstring g_commandLine;
 LPWSTR WINAPI FakeCommandLine() { return g_commandLine.data(); }
 

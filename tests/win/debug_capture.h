@@ -14,6 +14,29 @@ void** FindImportSlot(HMODULE module, const char* dll, const char* function);
 // Rewrites an import slot, so the module's next calls through it reach `value`.
 void WriteSlot(void** slot, void* value);
 
+// Points the module's import of one kernel32 function at a replacement for the life of the object.
+class ImportRedirect {
+ public:
+  ImportRedirect(HMODULE module, const char* function, void* replacement)
+      : slot_(FindImportSlot(module, "kernel32.dll", function)) {
+    if (slot_ == nullptr) return;
+    original_ = *slot_;
+    WriteSlot(slot_, replacement);
+  }
+  ~ImportRedirect() {
+    if (slot_ != nullptr) WriteSlot(slot_, original_);
+  }
+  ImportRedirect(const ImportRedirect&) = delete;
+  ImportRedirect& operator=(const ImportRedirect&) = delete;
+  bool Hooked() const { return slot_ != nullptr; }
+  // The function the import reached before.
+  void* Original() const { return original_; }
+
+ private:
+  void** slot_;
+  void* original_ = nullptr;
+};
+
 // Points the module's import of the shell's special-folder lookup at one that always fails, for
 // the object's life: what the module does when Windows names no folder.
 class FailingFolderLookup {

@@ -211,27 +211,29 @@ inline void PostSystemClose(HWND window) { ::PostMessageW(window, WM_SYSCOMMAND,
 
 // ---- windows over the window
 
+struct OwnedWindowSearch {
+  HWND owner;
+  const wchar_t* className;
+  HWND found;
+};
+
+// A lambda does not convert to the stdcall WNDENUMPROC on 32-bit x86.
+inline BOOL CALLBACK MatchOwnedWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<OwnedWindowSearch*>(data);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if (std::wstring(name) == search->className && ::GetWindow(window, GW_OWNER) == search->owner &&
+      ::IsWindowVisible(window) != FALSE) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // A visible top-level window of this thread of that class, owned by `owner`; null when none.
 inline HWND FindOwnedWindow(HWND owner, const wchar_t* className) {
-  struct Search {
-    HWND owner;
-    const wchar_t* className;
-    HWND found;
-  } search{owner, className, nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        ::GetClassNameW(window, name, 64);
-        if (std::wstring(name) == s->className && ::GetWindow(window, GW_OWNER) == s->owner &&
-            ::IsWindowVisible(window) != FALSE) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  OwnedWindowSearch search{owner, className, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &MatchOwnedWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
