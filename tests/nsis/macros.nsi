@@ -129,6 +129,93 @@ Section
   ${VV_OutPutMyString} "$EXEDIR" "macros"
   !insertmacro Finish "OutPutMyString" "${FILLED}"
 
+  ; --- hooks: each takes exactly its function's address; $0 is borrowed and given back
+  !insertmacro Start
+  ${VV_OnSetup} Nothing
+  !insertmacro Finish "OnSetup" "${FILLED}"
+  !insertmacro Start
+  ${VV_OnSetupPost} Nothing
+  !insertmacro Finish "OnSetupPost" "${FILLED}"
+  !insertmacro Start
+  ${VV_OnUninstall} Nothing
+  !insertmacro Finish "OnUninstall" "${FILLED}"
+  !insertmacro Start
+  ${VV_OnRepair} Nothing
+  !insertmacro Finish "OnRepair" "${FILLED}"
+  !insertmacro Start
+  ${VV_OnInstallRecSoft} Nothing
+  !insertmacro Finish "OnInstallRecSoft" "${FILLED}"
+
+  ; --- the window calls without a window: each keeps the stack and the registers, the
+  ; finish calls take only the unused strings their macros give them
+  !insertmacro Start
+  ${VV_GetCallbackWnd} $Got
+  !insertmacro Answer "GetCallbackWnd without a window" "0"
+  !insertmacro Start
+  ${VV_GetCallbackMsg} $Got
+  !insertmacro Answer "GetCallbackMsg" "2026"
+  !insertmacro Start
+  StrCpy $0 "3"
+  StrCpy $1 "4"
+  ${VV_PostSteps} $0 $1
+  !insertmacro Finish "PostSteps with registers as arguments" "3|4|v2|v3|v4|v5|v6|v7|v8|v9|vR0|vR1|vR2|vR3|vR4|vR5|vR6|vR7|vR8|vR9"
+  !insertmacro Start
+  ${VV_SetProgress} 45
+  !insertmacro Finish "SetProgress" "${FILLED}"
+  !insertmacro Start
+  ${VV_InstallFinish}
+  !insertmacro Finish "InstallFinish" "${FILLED}"
+  !insertmacro Start
+  ${VV_InstallFinishNUI}
+  !insertmacro Finish "InstallFinishNUI" "${FILLED}"
+  !insertmacro Start
+  ${VV_GetCheckValue} ${VV_CHECK_DEFAULT_INPUT} $Got
+  !insertmacro Answer "GetCheckValue 2003 without a window" "0"
+  !insertmacro Start
+  ${VV_GetCheckValue} ${VV_CHECK_DELETE_PERSONAL} $Got
+  !insertmacro Answer "GetCheckValue 3000 without a window" "0"
+  !insertmacro Start
+  ${VV_GetCheckValue} 2004 $Got
+  !insertmacro Answer "GetCheckValue 2004" "2004"
+  !insertmacro Start
+  ${VV_GetInstDir} $Got
+  !insertmacro Answer "GetInstDir without a window" ""
+  !insertmacro Start
+  ${VV_CreateStartMenuLink}
+  !insertmacro Finish "CreateStartMenuLink without a window" "${FILLED}"
+  !insertmacro Start
+  ${VV_SetUninstProgress} 27
+  !insertmacro Finish "SetUninstProgress" "${FILLED}"
+
+  ; --- recommended software
+  !insertmacro Start
+  ${VV_GetRecSoftUrl} $Got
+  !insertmacro Answer "GetRecSoftUrl" ""
+  !insertmacro Start
+  ${VV_GetRecSoftFileName} $Got
+  !insertmacro Answer "GetRecSoftFileName" ""
+  !insertmacro Start
+  ${VV_GetRecSoftMd5} $Got
+  !insertmacro Answer "GetRecSoftMd5" ""
+  !insertmacro Start
+  ${VV_GetCurrRecSoft} $Got
+  !insertmacro Answer "GetCurrRecSoft" "1"
+  !insertmacro Start
+  ${VV_GetNeedCalculateMd5} $Got
+  !insertmacro Answer "GetNeedCalculateMd5" "1"
+  !insertmacro Start
+  ${VV_GoToNextRecSoft} $Got
+  !insertmacro Answer "GoToNextRecSoft" "1"
+  !insertmacro Start
+  ${VV_GetSrcSoftID} $Got
+  !insertmacro Answer "GetSrcSoftID" "7"
+  !insertmacro Start
+  ${VV_SetRecSoftUrl} "https://example.invalid/soft.exe"
+  !insertmacro Finish "SetRecSoftUrl" "${FILLED}"
+  !insertmacro Start
+  ${VV_SetSrcRecSoft} 3
+  !insertmacro Finish "SetSrcRecSoft" "${FILLED}"
+
   ; --- versions, also with registers as arguments and result
   !insertmacro Start
   ${VV_CompareVersion} "1.0.0.9" "1.0.0.10" $Got
@@ -289,6 +376,22 @@ Section
     !insertmacro Start
     ${VV_NeedReboot} $Got
     !insertmacro Answer "NeedReboot without an uninstallation" "0"
+
+    ; UninstallFinish records the time in the 64-bit view even without its window.
+    SetRegView 64
+    !insertmacro KeyExists HKLM "${VENDOR}"
+    SetRegView 32
+    ${If} $Got == "0"
+      !insertmacro Start
+      ${VV_UninstallFinish}
+      !insertmacro Finish "UninstallFinish" "${FILLED}"
+      !insertmacro Start
+      ${VV_NeedReboot} $Got
+      !insertmacro Answer "NeedReboot after UninstallFinish" "1"
+      SetRegView 64
+      DeleteRegKey HKLM "${VENDOR}"
+      SetRegView 32
+    ${EndIf}
   ${EndIf}
   !insertmacro Start
   ${VV_GetServiceUninstall} $Got
