@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 cmake --preset win >/dev/null
-cmake --build --preset win >/dev/null
+cmake --build --preset win --target VoVavizo >/dev/null
 exec python3 tools/release.py "$@"

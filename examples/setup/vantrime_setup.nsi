@@ -97,7 +97,6 @@ Var Step
   !insertmacro StandIn "vantrime.ime" "the 32-bit IME"
   !insertmacro StandIn "libcurl.dll" "the 32-bit download library"
   !insertmacro StandIn "DeRovuvuvidoVidiri.dll" "the 32-bit IME support library"
-  SetOutPath "$PLUGINSDIR"
 !macroend
 
 ; One step of the installation done: the window's bar shows Step of INSTALL_STEPS.
@@ -159,6 +158,9 @@ Function InstallFiles
   !insertmacro StepDone
 
   !insertmacro ExtractPayload
+  ; The engine removes $PLUGINSDIR when the setup ends; as the current folder it would stay
+  ; until the next restart.
+  SetOutPath "$ReleaseDir"
   !insertmacro StepDone
 
   ; The core library may be loaded by any program the user types in: never overwrite it in
@@ -166,6 +168,8 @@ Function InstallFiles
   ${If} ${FileExists} "$ReleaseDir\${CORE_LIBRARY}"
     ${VV_RenameFile} "$ReleaseDir\${CORE_LIBRARY}"
   ${EndIf}
+  ; A pattern is copied into an existing folder only (so Wine's shell has it too).
+  CreateDirectory "$DataDir"
   ${VV_CopyFolderTo} "$PLUGINSDIR\payload\app\*" "$ReleaseDir"
   ${VV_CopyFolderTo} "$PLUGINSDIR\payload\data\*" "$DataDir"
   WriteUninstaller "$ReleaseDir\Uninstall.exe"

@@ -99,6 +99,8 @@ def delete_key(key, view="32"):
 def expect(case, label, got, want):
     if got != want:
         case.fail(f"{label}: got {got!r} want {want!r}")
+    else:
+        case.passed_checks = getattr(case, "passed_checks", 0) + 1
 
 
 def text(path):
@@ -201,14 +203,18 @@ def install(case, screen, setup_exe, work, install_dir):
         if window is None:
             return False
         screen.click(*at(place, CUSTOM_SHOW))
+        # The click puts the caret in the default path; the whole line is replaced.
         screen.click(*at(place, PATH_EDIT))
-        screen.key("ctrl+a")
+        screen.key("End")
+        screen.key("shift+Home")
         screen.type_text(wineharness.windows_path(install_dir))
         screen.key("Return")
         screen.click(*at(place, INSTALL_NOW))
         uninstaller = install_dir / VERSION / "Uninstall.exe"
         if not wait_for(uninstaller.exists, WORK_WAIT_S):
-            case.fail(f"setup: nothing was installed into {install_dir} (see {work / 'setup.log'})")
+            where = reg_value(PRODUCT_KEY, "InstallDir")
+            case.fail(f"setup: nothing was installed into {install_dir}; the setup names "
+                      f"{where and where[1]!r} as its folder (see {work / 'setup.log'})")
             return False
         if not click_until_gone(screen, proc, window, INSTALL_DONE, WORK_WAIT_S):
             case.fail("setup: 安装完成 did not end the setup")
@@ -352,6 +358,7 @@ def install_and_remove(case, setup_exe):
         restart_list.restore()
         put_back()
         shutil.rmtree(work, ignore_errors=True)
+        expect(case, "the prefix as it was found", foreign_state(), [])
 
 
 def run(case):
