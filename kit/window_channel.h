@@ -11,6 +11,13 @@
 //  - Queries are answered by the window thread while the asking thread waits.
 // All three give the no-window answer at once when the window was never opened, is closing or
 // is gone; a query already waiting is released by the close.
+//  - A value reported after a change is shown after it; a query does not wait for changes
+//    posted before it.
+//  - When every place for waiting changes is taken (the window thread stalled), a thread other
+//    than the window thread waits, answering sent messages, until the window thread makes room
+//    or the channel refuses work; the window thread itself hears false.
+//  - A handler that throws is let go: the exception ends there, the next work still comes, and
+//    its query gets the no-window answer.
 //
 // Wake-ups go through a message-only window of the channel rather than to the window itself,
 // so any message loop of the window thread serves the channel: the window's own, a message
@@ -50,7 +57,8 @@ class WindowChannel {
   // handler go; safe to call twice.
   static void Close(HWND window);
   // Stops the channel from accepting new work (the window is closing) while it stays open for
-  // what the window thread itself still does. Queries get the no-window answer from then on.
+  // what the window thread itself still does. Queries get the no-window answer from then on,
+  // waiting ones too; changes and progress accepted before are still carried out until Close.
   static void Refuse(HWND window);
   // Tells the channel the value the window now shows by other means, so that a later report
   // of the value it last delivered still counts as a change.

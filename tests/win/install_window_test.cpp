@@ -391,12 +391,10 @@ TEST_F(InstallWindow, AShowExportCalledWhileAWindowRunsReturnsAtOnce) {
     host_.Drain();
     probe_.Await([&] {
       int count = 0;
-      ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM data) -> BOOL {
-        wchar_t name[32] = {};
-        ::GetClassNameW(window, name, 32);
-        if (std::wstring(name) == L"vantrimeInst") ++*reinterpret_cast<int*>(data);
-        return TRUE;
-      }, reinterpret_cast<LPARAM>(&count));
+      rundriver::ForEachThreadWindow([&](HWND window) {
+        if (rundriver::ClassOf(window) == L"vantrimeInst") ++count;
+        return true;
+      });
       windows = count;
       return true;
     });
@@ -1006,12 +1004,12 @@ TEST_F(InstallWindow, TheFolderBrowserReplacesThePathOrChangesNothing) {
           const HWND dialog = rundriver::FindOwnedWindow(WindowHandle(), L"#32770");
           if (dialog == nullptr) return false;
           ++dialogsSeen;
-          ::EnumChildWindows(dialog, [](HWND child, LPARAM data) -> BOOL {
+          rundriver::ForEachChildWindow(dialog, [&](HWND child) {
             wchar_t text[64] = {};
             ::GetWindowTextW(child, text, 64);
-            if (std::wstring(text) == L"请选择路径") *reinterpret_cast<bool*>(data) = true;
-            return TRUE;
-          }, reinterpret_cast<LPARAM>(&titleShown));
+            if (std::wstring(text) == L"请选择路径") titleShown = true;
+            return true;
+          });
           if (select != nullptr) {
             ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(select));
             ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);

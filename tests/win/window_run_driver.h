@@ -211,30 +211,38 @@ inline void PostSystemClose(HWND window) { ::PostMessageW(window, WM_SYSCOMMAND,
 
 // ---- windows over the window
 
-struct OwnedWindowSearch {
-  HWND owner;
-  const wchar_t* className;
-  HWND found;
-};
+using WindowVisitor = std::function<bool(HWND)>;
 
-// A lambda does not convert to the stdcall WNDENUMPROC on 32-bit x86.
-inline BOOL CALLBACK MatchOwnedWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<OwnedWindowSearch*>(data);
+inline BOOL CALLBACK VisitWindow(HWND window, LPARAM visitor) {
+  return (*reinterpret_cast<const WindowVisitor*>(visitor))(window) ? TRUE : FALSE;
+}
+
+// Calls `visit` for each top-level window of this thread until it answers false.
+inline void ForEachThreadWindow(const WindowVisitor& visit) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), &VisitWindow, reinterpret_cast<LPARAM>(&visit));
+}
+
+inline void ForEachChildWindow(HWND parent, const WindowVisitor& visit) {
+  ::EnumChildWindows(parent, &VisitWindow, reinterpret_cast<LPARAM>(&visit));
+}
+
+inline std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
   ::GetClassNameW(window, name, 64);
-  if (std::wstring(name) == search->className && ::GetWindow(window, GW_OWNER) == search->owner &&
-      ::IsWindowVisible(window) != FALSE) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
+  return name;
 }
 
 // A visible top-level window of this thread of that class, owned by `owner`; null when none.
 inline HWND FindOwnedWindow(HWND owner, const wchar_t* className) {
-  OwnedWindowSearch search{owner, className, nullptr};
-  ::EnumThreadWindows(::GetCurrentThreadId(), &MatchOwnedWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND found = nullptr;
+  ForEachThreadWindow([&](HWND window) {
+    if (ClassOf(window) == className && ::GetWindow(window, GW_OWNER) == owner && ::IsWindowVisible(window) != FALSE) {
+      found = window;
+      return false;
+    }
+    return true;
+  });
+  return found;
 }
 
 // Empties the thread's queue of what a run left behind (a quit message among it).
