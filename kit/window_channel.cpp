@@ -2,11 +2,12 @@
 //  - the table: one place per open channel, found by window handle, all under one lock
 //  - wake-ups: the channel's message-only window, posted to, or notified when a post is refused
 //  - serving on the window thread: changes and progress in order, then queries
+//  - adding work: coalescing, and waiting for room when every place is taken
 //  - WindowChannel: open, refuse, close; post, progress, query
 //
 // Work waits in the channel's own table, not in the thread's queue: the queue carries at most
-// one wake-up per channel, whatever the worker reports, so a script that also posts thousands
-// of messages of its own cannot crowd out a change.
+// one posted wake-up per channel, whatever the worker reports, so a script that also posts
+// thousands of messages of its own cannot crowd out a change.
 #include "kit/window_channel.h"
 
 #include <array>

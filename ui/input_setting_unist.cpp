@@ -84,7 +84,7 @@ constexpr PageText kPageTexts[kPageCount] = {
 
 }  // namespace
 
-// ---- what the window tells the window base --------------------------------------------------
+// ---- what the window tells the window base -------------------------------------------------
 
 LPCWSTR CInputSettingUnist::GetWindowClassName() const { return kClassName; }
 
@@ -108,7 +108,7 @@ void CInputSettingUnist::InitWindow() {
   ::SetWindowPos(GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-// ---- the page table -------------------------------------------------------------------------
+// ---- the page table ------------------------------------------------------------------------
 
 void CInputSettingUnist::SetUninstallPage(int page) {
   if (page < 0 || page >= kPageCount) return;
@@ -131,7 +131,7 @@ void CInputSettingUnist::SetUninstallPage(int page) {
   }
 }
 
-// ---- the progress bar -----------------------------------------------------------------------
+// ---- the progress bar ----------------------------------------------------------------------
 
 void CInputSettingUnist::SetProgress(int value) {
   auto* bar = dynamic_cast<kit::CProgressUI*>(m_PaintManager.FindControl(L"prgInstall"));
@@ -146,7 +146,7 @@ bool CInputSettingUnist::IsDeletePersonalConfigSelected() const {
   return option != nullptr && option->IsSelected();
 }
 
-// ---- the click table, closing and the key filter -----------------------------------------------------
+// ---- the click table, closing and the key filter -------------------------------------------
 //
 //   sender             | action
 //   -------------------+--------------------------------------------------
@@ -188,7 +188,7 @@ LRESULT CInputSettingUnist::MessageHandler(UINT message, WPARAM wParam, LPARAM l
   return WindowImplBase::MessageHandler(message, wParam, lParam, handled);
 }
 
-// ---- the uninstall ----------------------------------------------------------------------------
+// ---- the uninstall -------------------------------------------------------------------------
 
 void CInputSettingUnist::StartUninstall() {
   // The button hides with page 1; a click already queued, or Enter, must not start a second
@@ -213,7 +213,7 @@ void CInputSettingUnist::StartUninstall() {
   workerThread.Reset(copy);
 }
 
-// ---- the channel ----------------------------------------------------------------------------
+// ---- the channel ---------------------------------------------------------------------------
 
 void CInputSettingUnist::OnChannelChange(int change, std::intptr_t value) {
   if (change == kChangeUninstallPage) SetUninstallPage(static_cast<int>(value));
@@ -229,7 +229,7 @@ void CInputSettingUnist::OnChannelQuery(int query, wchar_t* answer, std::size_t 
 
 }  // namespace ui
 
-// ---- ShowUnInstall --------------------------------------------------------------------------
+// ---- ShowUnInstall -------------------------------------------------------------------------
 
 PLUGIN_EXPORT(ShowUnInstall) {
   try {

@@ -62,26 +62,8 @@ constexpr Reason kReasons[] = {
     {L"WordWrong", {45 + 100, 150 + 8}},    {L"otherReason", {230 + 100, 150 + 8}},
 };
 
-// Runs the thread's messages as the window's run would, until `done` holds or time runs out.
-// A quit message is noted, not acted on.
 bool PumpUntil(const std::function<bool()>& done, bool* quitSeen = nullptr, DWORD timeout = kSettleMs) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        if (quitSeen != nullptr) *quitSeen = true;
-        continue;
-      }
-      if (!kit::OfferToPreTranslateFilters(message)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-    }
-    if (done()) return true;
-    if (::GetTickCount() - start > timeout) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
+  return rundriver::PumpUntil(done, timeout, quitSeen);
 }
 
 void Pump(DWORD milliseconds, bool* quitSeen = nullptr) {
@@ -138,7 +120,7 @@ class UninstallWindow : public ::testing::Test {
   }
 };
 
-// ---- the window -----------------------------------------------------------------------------
+// ---- the window ----------------------------------------------------------------------------
 
 TEST_F(UninstallWindow, IsTheLayoutSizeTopmostAndCentredWithItsClassName) {
   LiveWindow live;
@@ -162,7 +144,7 @@ TEST_F(UninstallWindow, IsTheLayoutSizeTopmostAndCentredWithItsClassName) {
   for (const Reason& reason : kReasons) EXPECT_FALSE(live.Selected(reason.name)) << reason.name;
 }
 
-// ---- the page table -------------------------------------------------------------------------
+// ---- the page table ------------------------------------------------------------------------
 
 struct PageLook {
   std::map<std::wstring, bool> visible;
@@ -239,36 +221,31 @@ PageLook Expected(int page) {
       {L"btnUnnstallFinish", {false, false, true}}, {L"lbInstallOn", {false, true, false}},
       {L"prgInstall", {false, true, false}},    {L"btnMin", {true, true, true}},
       {L"btnClose", {true, true, true}}};
+  // lbImage and lbImageText on pages 0, 1, 2 (the label's place as offset and size).
+  struct Picture {
+    RECT imageRect;
+    const wchar_t* image;
+    const wchar_t* labelText;
+    RECT labelPlace;
+    Align labelAlign;
+    int labelFont;
+  };
+  const Picture pictures[] = {
+      {{213, 90, 285, 162}, L"", L"请选择卸载原因帮助我们改进产品（多选）:", {45, 60, 445, 96}, Align::Left, 1},
+      {{41, 7, 406, 271}, L"lb_cry.png", L"轻松快捷，智能的输入体验正在离你远去！", {49, 192, 449, 228}, Align::Center, 2},
+      {{129, 38, 445, 263}, L"lb_finish.png", L"卸载完成，期待与你再次相见！", {49, 192, 449, 228}, Align::Center, 2},
+  };
   PageLook look;
   for (const auto& [name, pages] : shown) look.visible[name] = pages[page];
-  switch (page) {
-    case 0:
-      look.imageRect = {213, 90, 285, 162};
-      look.labelText = L"请选择卸载原因帮助我们改进产品（多选）:";
-      look.labelPlace = {45, 60, 445, 96};
-      look.labelAlign = Align::Left;
-      look.labelFont = 1;
-      look.editEnabled = true;
-      break;
-    case 1:
-      look.imageRect = {41, 7, 406, 271};
-      look.image = L"lb_cry.png";
-      look.labelText = L"轻松快捷，智能的输入体验正在离你远去！";
-      look.labelPlace = {49, 192, 449, 228};
-      look.labelAlign = Align::Center;
-      look.labelFont = 2;
-      look.editEnabled = true;
-      break;
-    default:
-      look.imageRect = {129, 38, 445, 263};
-      look.image = L"lb_finish.png";
-      look.labelText = L"卸载完成，期待与你再次相见！";
-      look.labelPlace = {49, 192, 449, 228};
-      look.labelAlign = Align::Center;
-      look.labelFont = 2;
-      look.editEnabled = true;
-      break;
-  }
+  const Picture& picture = pictures[page];
+  look.imageRect = picture.imageRect;
+  look.image = picture.image;
+  look.labelText = picture.labelText;
+  look.labelPlace = picture.labelPlace;
+  look.labelAlign = picture.labelAlign;
+  look.labelFont = picture.labelFont;
+  // Only the reasons page enables the feedback box; hidden, it stays as it was.
+  look.editEnabled = true;
   return look;
 }
 
@@ -315,7 +292,7 @@ TEST_F(UninstallWindow, PageChangesArriveThroughTheChannel) {
   kit::WindowChannel::Close(live.Handle());
 }
 
-// ---- the progress bar -----------------------------------------------------------------------
+// ---- the progress bar ----------------------------------------------------------------------
 
 // The bar drawn over a fill picture whose every column has its own colour; the window's other
 // pictures stay as they were found before.
@@ -414,7 +391,7 @@ TEST_F(UninstallWindow, ProgressArrivesThroughTheChannelNewestFirst) {
   kit::WindowChannel::Close(live.Handle());
 }
 
-// ---- the personal-data answer ---------------------------------------------------------------
+// ---- the personal-data answer --------------------------------------------------------------
 
 // Asks from another thread, as the worker does, while this thread runs the window.
 std::wstring AskFromWorker(HWND window) {
@@ -458,7 +435,7 @@ TEST_F(UninstallWindow, PersonalDataAnswerFollowsTheTickBox) {
   EXPECT_FALSE(watchdog.Fired());
 }
 
-// ---- 开始卸载 -----------------------------------------------------------------------------------
+// ---- 开始卸载 ------------------------------------------------------------------------------
 
 // Thread starts of this program, counted, and refused while g_refuseThreads holds.
 std::atomic<int> g_threadStarts{0};
@@ -519,7 +496,7 @@ TEST_F(UninstallWindow, StartsOneWorkerPerWindowAndGoesBackWhenNoneStarts) {
   EXPECT_FALSE(watchdog.Fired());
 }
 
-// ---- input ----------------------------------------------------------------------------------
+// ---- input ---------------------------------------------------------------------------------
 
 TEST_F(UninstallWindow, ClickTable) {
   enum class Effect { kQuit, kMinimised, kNothing };

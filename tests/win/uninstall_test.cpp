@@ -45,7 +45,7 @@ constexpr POINT kFinishPoint = {249, 304};
 constexpr POINT kClosePoint = {481, 13};
 constexpr POINT kContinuePoint = {428, 304};
 
-// ---- registry -------------------------------------------------------------------------------
+// ---- registry ------------------------------------------------------------------------------
 
 bool KeyExists(const wchar_t* path, REGSAM view) {
   HKEY key = nullptr;
@@ -119,7 +119,7 @@ class ProductKeyAbsent {
   bool vendorExisted_ = false;
 };
 
-// ---- without the window ---------------------------------------------------------------------
+// ---- without the window --------------------------------------------------------------------
 
 TEST(UninstallExports, WithoutTheWindowChangeNothingButTheStack) {
   ProductKeyAbsent keys;
@@ -137,7 +137,7 @@ TEST(UninstallExports, WithoutTheWindowChangeNothingButTheStack) {
   EXPECT_EQ(::FindWindowW(kWindowClass, nullptr), nullptr);
 }
 
-// ---- the uninstall time ---------------------------------------------------------------------
+// ---- the uninstall time --------------------------------------------------------------------
 
 TEST(UninstallFinish, TakesUpToThreeStringsAndRecordsTheTimeInTheMachineWide64BitKey) {
   struct Case {
@@ -204,7 +204,7 @@ TEST(UninstallFinish, TheLaterCallWinsAndOtherValuesOfTheKeyStay) {
   EXPECT_EQ(host.Drain(), Stack{L"1"});
 }
 
-// ---- whole runs -----------------------------------------------------------------------------
+// ---- whole runs ----------------------------------------------------------------------------
 
 using rundriver::PostClick;
 
@@ -352,19 +352,21 @@ TEST(ShowUnInstall, RunsTheUninstallFunctionOnAWorkerAndEndsOnTheFarewellPage) {
   }
 }
 
+// One way of ending the window, as the user or the system does it.
+struct CloseCase {
+  const char* name;
+  std::function<void(HWND)> close;
+};
+
 TEST(ShowUnInstall, EndsWithoutAWorkerOnEveryCloseOfTheReasonsPage) {
-  struct Case {
-    const char* name;
-    std::function<void(HWND)> close;
-  };
-  const Case cases[] = {
+  const CloseCase cases[] = {
       {"取消", [](HWND window) { PostClick(window, kContinuePoint); }},
       {"close button", [](HWND window) { PostClick(window, kClosePoint); }},
       {"WM_CLOSE", [](HWND window) { ::PostMessageW(window, WM_CLOSE, 0, 0); }},
       {"system close", &rundriver::PostSystemClose},
       {"Alt+F4", &rundriver::PostAltF4},
   };
-  for (const Case& c : cases) {
+  for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     UninstallRun run;
     run.Run([](HWND) {}, [&](HWND window) { c.close(window); });
@@ -405,15 +407,11 @@ class AnsweringWindow {
 };
 
 TEST(ShowUnInstall, ClosedOnTheUninstallingPageReturnsOnlyAfterTheWorker) {
-  struct Case {
-    const char* name;
-    std::function<void(HWND)> close;
-  };
-  const Case cases[] = {
+  const CloseCase cases[] = {
       {"close button", [](HWND window) { PostClick(window, kClosePoint); }},
       {"system close", &rundriver::PostSystemClose},
   };
-  for (const Case& c : cases) {
+  for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     ProductKeyAbsent keys;
     AnsweringWindow answering;

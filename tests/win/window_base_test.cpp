@@ -30,6 +30,7 @@
 #include "kit/paint_manager.h"
 #include "kit/skin_package.h"
 #include "kit/window_impl_base.h"
+#include "tests/win/window_run_driver.h"
 #include "tests/zip_fixture.h"
 
 namespace {
@@ -79,21 +80,8 @@ HMODULE Module() {
   return module;
 }
 
-// Runs the thread's messages as a message loop would until `done` holds or time runs out.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (!kit::OfferToPreTranslateFilters(message)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-    }
-    if (done()) return true;
-    if (::GetTickCount() - start > timeout) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
+  return rundriver::PumpUntil(done, timeout);
 }
 
 void Pump(DWORD milliseconds) {

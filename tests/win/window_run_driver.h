@@ -5,6 +5,7 @@
 //  - WindowThreadProbe: lets a worker (a script function of the fake host) look at the window's
 //    controls on the window thread and wait until they show what it expects
 //  - input posted to a window as the system would deliver it
+//  - PumpUntil: this thread's messages run as a message run would, until a condition holds
 //  - FindOwnedWindow: a message box or dialog over the window
 #pragma once
 
@@ -21,6 +22,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "kit/window_wnd.h"
 
 namespace rundriver {
 
@@ -243,6 +246,31 @@ inline HWND FindOwnedWindow(HWND owner, const wchar_t* className) {
     return true;
   });
   return found;
+}
+
+// ---- running this thread's messages
+
+// Runs the thread's messages as a message run would (the pre-translate filters first) until
+// `done` holds or `timeoutMilliseconds` have passed; false on the timeout. A quit message is
+// noted in `quitSeen` (when given) and not acted on.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMilliseconds, bool* quitSeen = nullptr) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        if (quitSeen != nullptr) *quitSeen = true;
+        continue;
+      }
+      if (!kit::OfferToPreTranslateFilters(message)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
+    }
+    if (done()) return true;
+    if (::GetTickCount() - start > timeoutMilliseconds) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
 }
 
 // Empties the thread's queue of what a run left behind (a quit message among it).
