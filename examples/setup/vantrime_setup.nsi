@@ -27,12 +27,13 @@ SetCompressor /SOLID lzma
 
 ; The plug-in and its header: from NSIS's own folders once installed there, from the unpacked
 ; release beside this folder (Examples\VoVavizo -> ..\..\Plugins, ..\..\Include), or from the
-; repository's build (examples\setup -> ..\..\build\win).
-!addincludedir "${__FILEDIR__}\..\..\Include"
-!if /FileExists "${__FILEDIR__}\..\..\Plugins\x86-unicode\VoVavizo.dll"
-  !addplugindir /x86-unicode "${__FILEDIR__}\..\..\Plugins\x86-unicode"
-!else if /FileExists "${__FILEDIR__}\..\..\build\win\VoVavizo.dll"
-  !addplugindir /x86-unicode "${__FILEDIR__}\..\..\build\win"
+; repository's build (examples\setup -> ..\..\build\win). makensis works in the script's own
+; folder, so these are relative to it.
+!addincludedir "..\..\Include"
+!if /FileExists "..\..\Plugins\x86-unicode\VoVavizo.dll"
+  !addplugindir /x86-unicode "..\..\Plugins\x86-unicode"
+!else if /FileExists "..\..\build\win\VoVavizo.dll"
+  !addplugindir /x86-unicode "..\..\build\win"
 !endif
 
 !include LogicLib.nsh

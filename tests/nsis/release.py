@@ -112,9 +112,11 @@ def check_no_repository_path(case, unpacked):
 
 
 def build_example(case, unpacked):
+    # From the unpacked folder's top, as from an NSIS folder the zip was unpacked into.
     folder = unpacked / "Examples" / "VoVavizo"
-    proc = subprocess.run(["makensis", "-V2", "-INPUTCHARSET", "UTF8", "vantrime_setup.nsi"],
-                          cwd=folder, capture_output=True, text=True, timeout=300)
+    proc = subprocess.run(["makensis", "-V2", "-INPUTCHARSET", "UTF8",
+                           "Examples/VoVavizo/vantrime_setup.nsi"],
+                          cwd=unpacked, capture_output=True, text=True, timeout=300)
     exe = folder / "vantrime_setup.exe"
     if proc.returncode != 0 or not exe.exists():
         case.fail(f"the example does not build from the unpacked zip:\n{proc.stdout}\n{proc.stderr}")
