@@ -69,10 +69,7 @@ class Driver:
         self.shots.append((what, path))
 
     def type_path(self, text):
-        self.click(PATH_EDIT)
-        self.screen.key("ctrl+a")
-        self.screen.type_text(text)
-        self.screen.key("Return")
+        self.screen.replace_text(*xdriver.at(self.place, PATH_EDIT), text)
 
     def run(self):
         """Clicks through the flow; None when it went through, else what did not happen."""

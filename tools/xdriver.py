@@ -7,7 +7,8 @@ ImageMagick), shared by the nsis cases and the demo.
     .wait_window(size, seen)  a new one, once Wine has settled it (a layered window is mapped
                               again at its first paint)
     .geometry(window)         x, y, width, height, or None once it is gone
-    .click(x, y), .key(name), .type_text(text), .press_move_release(start, delta)
+    .click(x, y), .key(name), .type_text(text), .replace_text(x, y, text),
+    .press_move_release(start, delta)
     .screenshot(path, region)
     .start(exe, args, folder, log)   a Windows program under Wine in its own process group
   ended(proc, seconds), stop(proc)
@@ -99,6 +100,15 @@ class Screen:
         time.sleep(0.2)
         self.xdotool("mouseup", 1)
         time.sleep(0.4)
+
+    def replace_text(self, x, y, text):
+        """Types `text` over the whole text of the entry at (x, y) and ends the entry with Enter.
+        A click puts the caret at the pointer; the whole text is selected from the keyboard."""
+        self.click(x, y)
+        self.key("End")
+        self.key("shift+Home")
+        self.type_text(text)
+        self.key("Return")
 
     def screenshot(self, path, region=None):
         """The screen, or the part (x, y, width, height) of it, as a PNG."""

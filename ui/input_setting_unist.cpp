@@ -193,7 +193,7 @@ LRESULT CInputSettingUnist::MessageHandler(UINT message, WPARAM wParam, LPARAM l
 void CInputSettingUnist::StartUninstall() {
   // The button hides with page 1; a click already queued, or Enter, must not start a second
   // worker.
-  if (workerThread.IsStarted()) return;
+  if (workerThread.IsOpen()) return;
   SetUninstallPage(kUninstallPageUninstalling);
   const HANDLE thread = StartUninstallWorker(GetHWND());
   if (thread == nullptr) {

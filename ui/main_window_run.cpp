@@ -61,12 +61,7 @@ bool MainWindowSaysYes(MainWindowKind kind, int query) {
   return AskMainWindow(kind, query, answer) && std::wcscmp(answer, kYes) == 0;
 }
 
-// ---- worker handle and run slot -------------------------------------------------------------
-
-void WorkerThread::Reset(HANDLE handle) {
-  if (handle_ != nullptr) ::CloseHandle(handle_);
-  handle_ = handle;
-}
+// ---- run slot -------------------------------------------------------------
 
 namespace {
 std::atomic<bool> g_runSlotTaken{false};
@@ -117,7 +112,7 @@ void RunMainWindow(MainWindowKind kind, kit::WindowImplBase& window, kit::Channe
   }
   // The channel is closed: nothing a worker still asks reaches the window from here on.
   if (::IsWindow(handle)) ::DestroyWindow(handle);
-  if (worker.IsStarted()) {
+  if (worker.IsOpen()) {
     // The host may still send messages to this thread (progress-bar messages to the window
     // that is gone fail at once; others wait for an answer), so the wait answers them.
     kit::WaitAnsweringSentMessages(worker.Get());

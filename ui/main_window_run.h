@@ -2,7 +2,7 @@
 //  - MainWindowKind, OpenMainWindow: how a worker names the open window of a kind
 //  - MainWindowQuery, MainWindowChange: what workers ask and tell a main window through its
 //    channel (kit/window_channel.h)
-//  - WorkerThread: the owned handle of a window's worker
+//  - WorkerThread: the owned handle of a window's worker (kit::OwnedHandle)
 //  - MainWindowRunSlot: one window run of the module at a time
 //  - RunMainWindow: create, publish, show, run, close, wait for the worker, unpublish
 //  - RunPublishedMainWindow: a window object made, published and released around the run
@@ -20,6 +20,7 @@
 #include <memory>
 #include <utility>
 
+#include "kit/owned_handle.h"
 #include "kit/window_channel.h"
 #include "kit/window_impl_base.h"
 
@@ -56,20 +57,7 @@ bool AskMainWindow(MainWindowKind kind, int query, wchar_t (&answer)[N]) {
 bool MainWindowSaysYes(MainWindowKind kind, int query);
 
 // The handle of a window's worker; closed when replaced or released.
-class WorkerThread {
- public:
-  WorkerThread() = default;
-  ~WorkerThread() { Reset(); }
-  WorkerThread(const WorkerThread&) = delete;
-  WorkerThread& operator=(const WorkerThread&) = delete;
-
-  HANDLE Get() const { return handle_; }
-  bool IsStarted() const { return handle_ != nullptr; }
-  void Reset(HANDLE handle = nullptr);
-
- private:
-  HANDLE handle_ = nullptr;
-};
+using WorkerThread = kit::OwnedHandle;
 
 // The module runs one main window at a time: a show export called while either window runs
 // (from a worker's script code, say) finds the slot taken and returns at once.

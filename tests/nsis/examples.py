@@ -203,12 +203,7 @@ def install(case, screen, setup_exe, work, install_dir):
         if window is None:
             return False
         screen.click(*at(place, CUSTOM_SHOW))
-        # The click puts the caret in the default path; the whole line is replaced.
-        screen.click(*at(place, PATH_EDIT))
-        screen.key("End")
-        screen.key("shift+Home")
-        screen.type_text(wineharness.windows_path(install_dir))
-        screen.key("Return")
+        screen.replace_text(*at(place, PATH_EDIT), wineharness.windows_path(install_dir))
         screen.click(*at(place, INSTALL_NOW))
         uninstaller = install_dir / VERSION / "Uninstall.exe"
         if not wait_for(uninstaller.exists, WORK_WAIT_S):

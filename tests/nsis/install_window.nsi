@@ -7,8 +7,9 @@
 ;   oneclick   the one-click install          custom      a typed path
 ;   hold       the setup function waits for release.txt (the installing page stays up)
 ;   start      no install at all: the start page only
-; The expected path comes as /path=TEXT. The hook follows what happens through events.txt
-; (one ASCII line per event, the file closed after each).
+; The path GetInstDir must answer is the first line of want-path.txt (a command-line option
+; would be quoted for its spaces). The hook follows what happens through events.txt (one
+; ASCII line per event, the file closed after each).
 !include "check.nsh"
 !include "FileFunc.nsh"
 Name "install_window"
@@ -31,7 +32,12 @@ Var Window
 Function .onInit
   ${GetParameters} $0
   ${GetOptions} $0 "/run=" $Run
-  ${GetOptions} $0 "/path=" $WantPath
+  StrCpy $WantPath ""
+  FileOpen $1 "$EXEDIR\want-path.txt" r
+  ${IfNot} ${Errors}
+    FileRead $1 $WantPath
+    FileClose $1
+  ${EndIf}
 FunctionEnd
 
 Function Setup

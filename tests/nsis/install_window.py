@@ -53,10 +53,11 @@ class Installer:
         for name in ("events.txt", "release.txt", "results.txt"):
             with contextlib.suppress(FileNotFoundError):
                 (case.folder / name).unlink()
+        (case.folder / "want-path.txt").write_text(path)
         self.seen = set(self.screen.windows(WINDOW_SIZE)) | set(self.screen.windows(BOX_SIZE))
         with open(case.folder / f"{run}.log", "wb") as out:
             self.proc = subprocess.Popen(
-                ["wine", str(case.exe), f"/run={run}", f"/path={path}"],
+                ["wine", str(case.exe), f"/run={run}"],
                 env=self.screen.env, stdout=out, stderr=out, stdin=subprocess.DEVNULL,
                 start_new_session=True, cwd=str(case.folder))
         self.window = self.screen.wait_window(WINDOW_SIZE, self.seen)
@@ -109,10 +110,7 @@ class Installer:
         return True
 
     def type_path(self, text):
-        self.click(PATH_EDIT)
-        self.screen.key("ctrl+a")
-        self.screen.type_text(text)
-        self.screen.key("Return")
+        self.screen.replace_text(*xdriver.at(self.place, PATH_EDIT), text)
 
     def finish(self):
         lines = wineharness_results(self.case.folder)

@@ -475,13 +475,13 @@ TEST_F(UninstallWindow, StartsOneWorkerPerWindowAndGoesBackWhenNoneStarts) {
   ASSERT_TRUE(PumpUntil([] { return g_threadStarts == 1; }));
   Pump(100);
   ExpectLook(LookOf(live), Expected(0));
-  EXPECT_FALSE(live.Window().workerThread.IsStarted());
+  EXPECT_FALSE(live.Window().workerThread.IsOpen());
 
   g_refuseThreads = false;
   PostClick(live.Handle(), kUninstallCentre);
   ASSERT_TRUE(PumpUntil([] { return g_threadStarts == 2; }));
   ExpectLook(LookOf(live), Expected(1));
-  ASSERT_TRUE(live.Window().workerThread.IsStarted());
+  ASSERT_TRUE(live.Window().workerThread.IsOpen());
   // Clicks that still reach the button (queued, from code) and a return to the reasons page
   // start nothing more.
   ClickFromCode(live, L"btnUninstall");

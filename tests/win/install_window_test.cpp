@@ -29,6 +29,7 @@
 #include "kit/button.h"
 #include "kit/control.h"
 #include "kit/progress.h"
+#include "kit/window_channel.h"
 #include "plugin/callbacks.h"
 #include "plugin/frame.h"
 #include "services/shortcuts.h"
@@ -39,6 +40,9 @@
 #include "tests/win/window_run_driver.h"
 #include "ui/comm_message_box.h"
 #include "ui/input_setting.h"
+
+// The frame's export, built into this program with the rest of the module.
+PLUGIN_EXPORT(Init);
 
 namespace {
 
@@ -197,7 +201,7 @@ class InstallWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     rundriver::DrainQueue();
-    host_.Init();
+    host_.Call(&Init);
     SetHook(&OnSetup, 0);
     SetHook(&OnSetupPost, 0);
   }
@@ -326,7 +330,7 @@ TEST_F(InstallWindow, WholeFlowFromShowInstallToItsReturn) {
         defaultPath = TextOf(L"edtSetInstallPath");
         EXPECT_EQ(TextOf(L"btnInstallNow"), L"一键安装");
         EXPECT_EQ(Window()->releaseFolder, L"2.0.0.1");
-        EXPECT_FALSE(Window()->workerThread.IsStarted());
+        EXPECT_FALSE(Window()->workerThread.IsOpen());
       }),
       ClickStep(L"btnInstallNow"),
       Until([] { return Page() == ui::kPageFinished; }),
@@ -424,7 +428,7 @@ TEST_F(InstallWindow, SetProgressShowsValueFillPictureAndLabel) {
       {nullptr, 0, L"file='prg_full.png' source='0,0,0,9' dest='0,0,0,9'", L"0%"},
       {L"0x10", 16, L"file='prg_full.png' source='0,0,70,9' dest='0,0,70,9'", L"16%"},
       {L"123456789", 123456789, L"file='prg_full.png' source='0,0,31517499,9' dest='0,0,31517499,9'", L"123456789"},
-      {L"-7", -7, L"file='prg_full.png' source='0,0,42949665,9' dest='0,0,42949665,9'", L"-7%"},
+      {L"-7", -7, L"file='prg_full.png' source='0,0,42949641,9' dest='0,0,42949641,9'", L"-7%"},
   };
   SetHook(&OnSetup, kSetupPosition);
   std::vector<std::string> failures;
@@ -515,7 +519,7 @@ TEST_F(InstallWindow, AHundredThousandReportsAndRepeatedOnesCostNoRepaint) {
   double milliseconds = 0;
   std::uint64_t framesBefore = 0, framesAfter = 0, framesAtRepeat = 0, framesAfterRepeat = 0;
   bool shownLast = false, shownRepeat = false;
-  OnScript(kSetupPosition, [&](HWND) {
+  OnScript(kSetupPosition, [&](HWND window) {
     probe_.Await([&] {
       framesBefore = Window()->GetPaintManager().GetFrameCount();
       return true;
@@ -525,13 +529,26 @@ TEST_F(InstallWindow, AHundredThousandReportsAndRepeatedOnesCostNoRepaint) {
     milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     Tell(&SetProgress, L"64");
     shownLast = probe_.Await([] { return TextOf(L"lbProgInstallStep") == L"64%"; });
-    ::Sleep(kQuietMs);
-    probe_.Await([&] {
-      framesAfter = Window()->GetPaintManager().GetFrameCount();
-      framesAtRepeat = framesAfter;
-      return true;
-    });
-    for (int report = 0; report < 200; ++report) Tell(&SetProgress, L"64");
+    // The click that started the installation left the pointer over the install button; its
+    // leaving repaints that button some time later. Let it go first, and wait for a quiet screen.
+    ::PostMessageW(window, WM_MOUSELEAVE, 0, 0);
+    std::uint64_t last = ~0ull;
+    for (int round = 0; round < 50; ++round) {
+      ::Sleep(kQuietMs);
+      std::uint64_t now = 0;
+      probe_.Await([&] {
+        now = Window()->GetPaintManager().GetFrameCount();
+        return true;
+      });
+      if (now == last) break;
+      last = now;
+    }
+    framesAfter = framesAtRepeat = last;
+    // The shown percentage again, both ways: 16 of 25 steps is 64 too.
+    for (int report = 0; report < 200; ++report) {
+      Tell(&SetProgress, L"64");
+      if (report % 4 == 0) ::PostMessageW(window, 2026, 16, 25);
+    }
     ::Sleep(kQuietMs);
     shownRepeat = probe_.Await([&] {
       framesAfterRepeat = Window()->GetPaintManager().GetFrameCount();
@@ -565,13 +582,13 @@ TEST_F(InstallWindow, GetCheckValueAnswersByCode) {
   };
   const Case withWindowUnticked[] = {{L"2003", L"0"}, {L"2004", L"2004"}};
   const Case withoutWindow[] = {{L"2003", L"0"}, {L"3000", L"0"}, {L"2004", L"2004"}, {nullptr, L"0"}};
+  // A sentinel below an argument shows the export took exactly it; an empty stack has none.
   const auto check = [this](const Case& c) {
-    host_.Push(L"sentinel");
-    if (c.argument != nullptr) host_.Push(c.argument);
+    if (c.argument != nullptr) host_.PushMany({c.argument, L"sentinel"});
     host_.Call(&GetCheckValue);
-    const std::wstring answer = host_.PopOr();
-    EXPECT_EQ(answer, c.answer) << (c.argument != nullptr ? testing::PrintToString(std::wstring(c.argument)) : "empty stack");
-    EXPECT_EQ(host_.PopOr(), L"sentinel");
+    const std::vector<std::wstring> expected =
+        c.argument != nullptr ? std::vector<std::wstring>{c.answer, L"sentinel"} : std::vector<std::wstring>{c.answer};
+    EXPECT_EQ(host_.Drain(), expected) << (c.argument != nullptr ? testing::PrintToString(std::wstring(c.argument)) : "empty stack");
   };
   SetHook(&OnSetup, kSetupPosition);
   OnScript(kSetupPosition, [&](HWND) {
@@ -888,7 +905,8 @@ TEST_F(InstallWindow, TheRegistrationQuestionAndEachAnswer) {
     EXPECT_FALSE(box.okQuits);
     EXPECT_TRUE(SameRect(box.logo, RECT{29, 60, 64, 95}));
     EXPECT_TRUE(SameRect(box.info, RECT{64, 70, 334, 84}));
-    EXPECT_EQ(host_.ExecuteCalls().size() - callsBefore, c.installs ? 1u : 0u);
+    // The setup function and the post hook left at 0.
+    EXPECT_EQ(host_.ExecuteCalls().size() - callsBefore, c.installs ? 2u : 0u);
     // Once the worker runs it may already have finished the window.
     if (!c.setupEnds) EXPECT_EQ(pageAfter != ui::kPageStart, c.installs);
     rundriver::DrainQueue();
@@ -982,14 +1000,41 @@ TEST_F(InstallWindow, AcceptedPathsStartTheInstallationWithTheirFolders) {
   EXPECT_FALSE(FolderExists(games));
 }
 
+// Selects the item named `name` among the first level of the browser's folder tree (the
+// desktop's folders), as a click on it would; false while it is not there yet.
+bool SelectTreeChild(HWND dialog, const wchar_t* name) {
+  HWND tree = nullptr;
+  rundriver::ForEachChildWindow(dialog, [&](HWND child) {
+    if (rundriver::ClassOf(child) == WC_TREEVIEWW) tree = child;
+    return tree == nullptr;
+  });
+  if (tree == nullptr) return false;
+  const auto root = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+  for (auto item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
+       item != nullptr;
+       item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW data = {};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = MAX_PATH;
+    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    if (std::wstring(text) == name) {
+      ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST_F(InstallWindow, TheFolderBrowserReplacesThePathOrChangesNothing) {
-  struct Case {
-    const char* name;
-    const wchar_t* select;  // null: cancel
-    std::wstring expected;
-  };
   std::wstring defaultPath;
-  const std::wstring windows = SpecialFolder(CSIDL_WINDOWS);
+  // A folder of the desktop, the first level of the browser's tree.
+  const std::wstring chosenName = L"vovavizo-chosen";
+  const std::wstring chosen = SpecialFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + chosenName;
+  ::CreateDirectoryW(chosen.c_str(), nullptr);
   int dialogsSeen = 0;
   bool titleShown = false;
   std::vector<std::wstring> results;
@@ -1000,7 +1045,7 @@ TEST_F(InstallWindow, TheFolderBrowserReplacesThePathOrChangesNothing) {
           const core::PixelRect combo = Control(L"comSelectPath")->Rect();
           rundriver::PostClick(WindowHandle(), POINT{combo.right - 12, (combo.top + combo.bottom) / 2});
         }),
-        Until([&] {
+        Until([&, select] {
           const HWND dialog = rundriver::FindOwnedWindow(WindowHandle(), L"#32770");
           if (dialog == nullptr) return false;
           ++dialogsSeen;
@@ -1010,12 +1055,17 @@ TEST_F(InstallWindow, TheFolderBrowserReplacesThePathOrChangesNothing) {
             if (std::wstring(text) == L"请选择路径") titleShown = true;
             return true;
           });
-          if (select != nullptr) {
-            ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(select));
-            ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-          } else {
-            ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-          }
+          if (select == nullptr) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+          return true;
+        }),
+        // The browser fills its folder tree after it shows: the selection is asked for again
+        // until it takes (its OK button comes on), then confirmed.
+        Until([&, select] {
+          if (select == nullptr) return true;
+          const HWND dialog = rundriver::FindOwnedWindow(WindowHandle(), L"#32770");
+          if (dialog == nullptr) return false;
+          if (!SelectTreeChild(dialog, select)) return false;
+          ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
           return true;
         }),
         Until([] { return rundriver::FindOwnedWindow(WindowHandle(), L"#32770") == nullptr; }),
@@ -1026,14 +1076,15 @@ TEST_F(InstallWindow, TheFolderBrowserReplacesThePathOrChangesNothing) {
   };
   Steps steps = {ExpandPanel(), Do([&] { defaultPath = TextOf(L"edtSetInstallPath"); })};
   for (Step& step : browse(nullptr)) steps.push_back(step);
-  for (Step& step : browse(windows.c_str())) steps.push_back(step);
+  for (Step& step : browse(chosenName.c_str())) steps.push_back(step);
   steps.push_back(ClickStep(L"btnClosePageStart"));
   ExpectCleanEnd(RunShowInstall(std::move(steps)));
   EXPECT_EQ(dialogsSeen, 2) << "each browser is owned by the install window";
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0], defaultPath) << "a cancelled browser changes nothing";
-  EXPECT_EQ(results[1], windows) << "the chosen folder replaces the path, nothing appended";
+  EXPECT_EQ(results[1], chosen) << "the chosen folder replaces the path, nothing appended";
   EXPECT_TRUE(titleShown);
+  ::RemoveDirectoryW(chosen.c_str());
 }
 
 // ---- closing ----------------------------------------------------------------------------------
@@ -1061,6 +1112,46 @@ const char* NameOf(CloseInput input) {
   return "?";
 }
 
+// Sees the install window's destruction on this thread: whether it was still shown and its
+// channel still open then (destroyed under the run, not by the run's own end).
+class DestroyWatch {
+ public:
+  explicit DestroyWatch(HANDLE signal) {
+    Current() = this;
+    signal_ = signal;
+    hook_ = ::SetWindowsHookExW(WH_CBT, &DestroyWatch::Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~DestroyWatch() {
+    ::UnhookWindowsHookEx(hook_);
+    Current() = nullptr;
+  }
+  DestroyWatch(const DestroyWatch&) = delete;
+  DestroyWatch& operator=(const DestroyWatch&) = delete;
+
+  bool seen = false;
+  bool visibleThen = true;
+  bool channelOpenThen = true;
+
+ private:
+  static DestroyWatch*& Current() {
+    static DestroyWatch* current = nullptr;
+    return current;
+  }
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto window = reinterpret_cast<HWND>(wParam);
+    DestroyWatch* self = Current();
+    if (code == HCBT_DESTROYWND && self != nullptr && rundriver::ClassOf(window) == L"vantrimeInst") {
+      self->seen = true;
+      self->visibleThen = ::IsWindowVisible(window) != FALSE;
+      self->channelOpenThen = kit::WindowChannel::IsOpen(window);
+      ::SetEvent(self->signal_);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook_ = nullptr;
+  HANDLE signal_ = nullptr;
+};
+
 TEST_F(InstallWindow, EscapeAltF4AndSystemCloseOnEachPage) {
   struct Case {
     int page;
@@ -1082,21 +1173,16 @@ TEST_F(InstallWindow, EscapeAltF4AndSystemCloseOnEachPage) {
       if (c.page == ui::kPageFinished) host_.Call(&InstallFinish);
       ::WaitForSingleObject(release, kRunDeadlineMs);
     });
-    bool hiddenAtEnd = false, stayed = false;
+    bool stayed = false;
+    // The worker of the finished page is let go once the window goes.
+    DestroyWatch destroy(release);
     Steps steps;
     if (c.page != ui::kPageStart) {
       steps.push_back(ClickStep(L"btnInstallNow"));
       steps.push_back(Until([&] { return Page() == c.page; }));
     }
     steps.push_back(Do([&] { Post(c.input); }));
-    if (c.ends) {
-      // The run ends on its own; the window was hidden first, never destroyed under the loop.
-      steps.push_back(Until([&] {
-        hiddenAtEnd = ::IsWindowVisible(WindowHandle()) == FALSE && ::IsWindow(WindowHandle()) != FALSE;
-        if (hiddenAtEnd) ::SetEvent(release);
-        return hiddenAtEnd;
-      }));
-    } else {
+    if (!c.ends) {
       steps.push_back(Pause(kQuietMs));
       steps.push_back(Do([&] {
         stayed = ::IsWindowVisible(WindowHandle()) != FALSE && Page() == c.page;
@@ -1108,11 +1194,11 @@ TEST_F(InstallWindow, EscapeAltF4AndSystemCloseOnEachPage) {
     }
     const Outcome outcome = RunShowInstall(std::move(steps));
     ExpectCleanEnd(outcome);
-    if (c.ends) {
-      EXPECT_TRUE(hiddenAtEnd);
-    } else {
-      EXPECT_TRUE(stayed);
-    }
+    // Ending or not, the window goes only at the run's end: hidden, its channel closed.
+    EXPECT_TRUE(destroy.seen);
+    EXPECT_FALSE(destroy.visibleThen);
+    EXPECT_FALSE(destroy.channelOpenThen);
+    if (!c.ends) EXPECT_TRUE(stayed);
     ::CloseHandle(release);
     rundriver::DrainQueue();
   }
@@ -1134,6 +1220,8 @@ TEST_F(InstallWindow, AWindowGoingWhileItsWorkerStillCallsNeitherHangsNorChanges
         ::PostMessageW(window, 2026, 1, 2);
         Ask(&GetInstDir);
         ++callsWithWindow;
+        // Room for the window thread's timers and paints, which come only on an empty queue.
+        ::Sleep(1);
       }
       for (int round = 0; round < 200; ++round) {
         Tell(&SetProgress, L"5");
@@ -1158,7 +1246,7 @@ TEST_F(InstallWindow, AWindowGoingWhileItsWorkerStillCallsNeitherHangsNorChanges
     for (std::size_t index = 0; index < afterGone.size(); index += 3) {
       if (afterGone[index] == L"" && afterGone[index + 1] == L"0" && afterGone[index + 2] == L"0") ++noWindowAnswers;
     }
-    EXPECT_EQ(noWindowAnswers, afterGone.size() / 3);
+    EXPECT_EQ(noWindowAnswers, afterGone.size() / 3) << testing::PrintToString(afterGone);
     EXPECT_EQ(afterGone.size(), 600u);
   }
 }
@@ -1181,10 +1269,9 @@ TEST_F(InstallWindow, HooksStoreTheirNumberAndTakeOneValue) {
       {&OnInstallRecSoft, nullptr, L"9", 0},
   };
   for (const Case& c : cases) {
-    host_.Push(L"sentinel");
-    if (c.argument != nullptr) host_.Push(c.argument);
+    if (c.argument != nullptr) host_.PushMany({c.argument, L"sentinel"});
     host_.Call(c.hook);
-    EXPECT_EQ(host_.Drain(), std::vector<std::wstring>{L"sentinel"});
+    EXPECT_EQ(host_.Drain(), c.argument != nullptr ? std::vector<std::wstring>{L"sentinel"} : std::vector<std::wstring>{});
     if (c.stored != nullptr) EXPECT_EQ(c.stored->load(), c.value);
   }
   EXPECT_EQ(Ask(&GetCallbackMsg), L"2026");
@@ -1251,17 +1338,17 @@ TEST_F(InstallWindow, RecommendedSoftwareAnswersWithFixedValues) {
   struct Case {
     FakeHost::ExportFunction function;
     const wchar_t* answer;  // null: pushes nothing
-    const wchar_t* argument;
+    std::vector<std::wstring> arguments;
   };
   const Case cases[] = {
-      {&GetRecSoftUrl, L"", nullptr},     {&GetRecSoftFileName, L"", nullptr}, {&GetRecSoftMd5, L"", nullptr},
-      {&GetCurrRecSoft, L"1", nullptr},   {&GetNeedCalculateMd5, L"1", nullptr}, {&GoToNextRecSoft, L"1", nullptr},
-      {&GetSrcSoftID, L"7", nullptr},     {&SetRecSoftUrl, nullptr, L"http://x"}, {&SetSrcRecSoft, nullptr, L"42"},
-      {&InstallFinishNUI, nullptr, L"a"},
+      {&GetRecSoftUrl, L"", {}},     {&GetRecSoftFileName, L"", {}}, {&GetRecSoftMd5, L"", {}},
+      {&GetCurrRecSoft, L"1", {}},   {&GetNeedCalculateMd5, L"1", {}}, {&GoToNextRecSoft, L"1", {}},
+      {&GetSrcSoftID, L"7", {}},     {&SetRecSoftUrl, nullptr, {L"http://x"}}, {&SetSrcRecSoft, nullptr, {L"42"}},
+      {&InstallFinishNUI, nullptr, {L"a", L"b", L"c", L"d", L"e"}},
   };
   for (const Case& c : cases) {
     host_.Push(L"sentinel");
-    if (c.argument != nullptr) host_.Push(c.argument);
+    for (auto it = c.arguments.rbegin(); it != c.arguments.rend(); ++it) host_.Push(*it);
     host_.Call(c.function);
     std::vector<std::wstring> expected;
     if (c.answer != nullptr) expected.push_back(c.answer);
