@@ -18,12 +18,14 @@
 #include <memory>
 
 #include "core/progress_text.h"
+#include "core/text_format.h"
 #include "kit/button.h"
 #include "kit/control.h"
 #include "kit/private_messages.h"
 #include "kit/skin_package.h"
 #include "plugin/callbacks.h"
 #include "plugin/frame.h"
+#include "ui/accessible_names.h"
 
 #ifndef VOVAVIZO_LICENSE_URL
 #error "VOVAVIZO_LICENSE_URL names the licence-agreement page (a CMake cache variable)"
@@ -75,6 +77,8 @@ std::wstring CInputSetting::GetSkinFile() const { return kLayout; }
 kit::ResourceType CInputSetting::GetResourceType() const { return kit::ResourceType::kZipResource; }
 
 LPCWSTR CInputSetting::GetResourceID() const { return MAKEINTRESOURCEW(kit::kSkinResourceId); }
+
+kit::AccessibleNameTable CInputSetting::GetAccessibleNames() const { return InstallWindowNames(); }
 
 const kit::NotifyMap* CInputSetting::GetMessageMap() const {
   static constexpr kit::NotifyMapEntry kEntries[] = {
@@ -163,15 +167,8 @@ void CInputSetting::ToggleCustomPanel() {
 //
 // Senders are compared with the controls found by name at each click.
 void CInputSetting::OnClick(kit::TNotifyUI& msg) {
-  // A click whose handling runs out of memory does nothing more; nothing may unwind through the
-  // system's message dispatch.
-  try {
-    ActOnClick(msg.pSender);
-  } catch (...) {
-  }
-}
-
-void CInputSetting::ActOnClick(kit::CControlUI* sender) {
+  // A click whose handling runs out of memory ends the process, as any of the module's do.
+  kit::CControlUI* const sender = msg.pSender;
   if (sender == nullptr) return;
   const auto is = [&](const wchar_t* name) { return sender == Find(name); };
   const auto minimise = [&] { SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); };
@@ -267,8 +264,7 @@ void CInputSetting::OnStepsMessage(WPARAM done, LPARAM total) {
   std::uint32_t percent = 0;
   if (!core::StepsPercent(static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(total), &percent)) return;
   wchar_t line[kStepsDebugLineCapacity] = {};
-  ::swprintf(line, kStepsDebugLineCapacity, L"%u@@@@@@@@", percent);
-  line[kStepsDebugLineCapacity - 1] = L'\0';
+  core::FormatText(line, L"%u@@@@@@@@", {percent});
   ::OutputDebugStringW(line);
   const int value = static_cast<int>(percent);
   UpdateProgress(value);
@@ -319,10 +315,7 @@ void CInputSetting::OnChannelQuery(int query, wchar_t* answer, std::size_t capac
 PLUGIN_EXPORT(ShowInstall) {
   wchar_t releaseFolder[ui::kReleaseFolderCapacity] = {};
   PopStringInto(releaseFolder);
-  try {
-    ui::RunPublishedMainWindow<ui::CInputSetting>(ui::MainWindowKind::kInstall, g_installWindow,
-                                                  ui::kWindowTitle, releaseFolder);
-  } catch (...) {
-    // Nothing crosses into the host; the window and its object are already gone by unwinding.
-  }
+  // An allocation failure during the run ends the process, as any of the module's do.
+  ui::RunPublishedMainWindow<ui::CInputSetting>(ui::MainWindowKind::kInstall, g_installWindow,
+                                                ui::kWindowTitle, releaseFolder);
 }

@@ -88,13 +88,14 @@ class CInputSetting : public kit::WindowImplBase, public kit::ChannelHandler {
   std::wstring GetSkinFile() const override;
   kit::ResourceType GetResourceType() const override;
   LPCWSTR GetResourceID() const override;
+  // Names screen readers say for controls with no text of their own: the install pages' picture-only buttons, the path entry and its browse combo, the bar.
+  kit::AccessibleNameTable GetAccessibleNames() const override;
   // Alt+F4, the system menu and the taskbar end the run like the close button on the start
   // and finished pages, and do nothing while installing, like the disabled close button.
   LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
  private:
   kit::CControlUI* Find(const wchar_t* name) const;
-  void ActOnClick(kit::CControlUI* sender);
   void Show(const wchar_t* name, bool visible) const;
   // Starts the installation: the installing page and the worker.
   void StartInstallation();

@@ -17,6 +17,7 @@
 #include "kit/progress.h"
 #include "kit/skin_package.h"
 #include "plugin/callbacks.h"
+#include "ui/accessible_names.h"
 
 ui::CInputSettingUnist* g_pUninstallWindow = nullptr;
 
@@ -95,6 +96,8 @@ std::wstring CInputSettingUnist::GetSkinFile() const { return kLayout; }
 kit::ResourceType CInputSettingUnist::GetResourceType() const { return kit::ResourceType::kZipResource; }
 
 LPCWSTR CInputSettingUnist::GetResourceID() const { return MAKEINTRESOURCEW(kit::kSkinResourceId); }
+
+kit::AccessibleNameTable CInputSettingUnist::GetAccessibleNames() const { return UninstallWindowNames(); }
 
 const kit::NotifyMap* CInputSettingUnist::GetMessageMap() const {
   static constexpr kit::NotifyMapEntry kEntries[] = {
@@ -232,10 +235,7 @@ void CInputSettingUnist::OnChannelQuery(int query, wchar_t* answer, std::size_t 
 // ---- ShowUnInstall -------------------------------------------------------------------------
 
 PLUGIN_EXPORT(ShowUnInstall) {
-  try {
-    ui::RunPublishedMainWindow<ui::CInputSettingUnist>(ui::MainWindowKind::kUninstall, g_pUninstallWindow,
-                                                       ui::kWindowTitle);
-  } catch (...) {
-    // Nothing crosses into the host; the window and its object are already gone by unwinding.
-  }
+  // An allocation failure during the run ends the process, as any of the module's do.
+  ui::RunPublishedMainWindow<ui::CInputSettingUnist>(ui::MainWindowKind::kUninstall, g_pUninstallWindow,
+                                                     ui::kWindowTitle);
 }

@@ -54,6 +54,8 @@ class CInputSettingUnist : public kit::WindowImplBase, public kit::ChannelHandle
   std::wstring GetSkinFile() const override;
   kit::ResourceType GetResourceType() const override;
   LPCWSTR GetResourceID() const override;
+  // Names screen readers say for controls with no text of their own: the picture-only buttons, the bar and the feedback box.
+  kit::AccessibleNameTable GetAccessibleNames() const override;
   // Alt+F4, the system menu and the taskbar end the run like the close button, on every page.
   LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 

@@ -13,6 +13,7 @@
 
 #include "core/ascii.h"
 #include "core/install_path_rules.h"
+#include "core/text_format.h"
 #include "kit/control.h"
 #include "ui/comm_message_box.h"
 #include "ui/input_setting.h"
@@ -109,11 +110,8 @@ void CInputSetting::FillDefaultInstallPath() {
 // ---- the folder browser ---------------------------------------------------------------------
 
 void CInputSetting::OnDropDown(kit::TNotifyUI& msg) {
-  try {
-    if (msg.pSender != nullptr && msg.pSender == Find(L"comSelectPath")) BrowseForInstallFolder();
-  } catch (...) {
-    // Out of memory for the chosen path: the path stays as it was.
-  }
+  // Out of memory for the chosen path ends the process, as any of the module's allocations do.
+  if (msg.pSender != nullptr && msg.pSender == Find(L"comSelectPath")) BrowseForInstallFolder();
 }
 
 // The browser runs its own modal loop on this thread: the window's other messages and its
@@ -153,7 +151,7 @@ void CInputSetting::SetInstallPath(const std::wstring& path) {
 bool CInputSetting::IsImeRegistered() {
   for (DWORD index = 0; index < kImeLayoutCount; ++index) {
     wchar_t key[kKeyboardLayoutKeyCapacity] = {};
-    ::swprintf(key, kKeyboardLayoutKeyCapacity, kKeyboardLayoutKeyFormat, kFirstImeLayout + index * kImeLayoutStep);
+    core::FormatText(key, kKeyboardLayoutKeyFormat, {kFirstImeLayout + index * kImeLayoutStep});
     // One more character than the value's bytes hold, so the text always ends.
     wchar_t imeFile[kImeFileValueBytes / sizeof(wchar_t) + 1] = {};
     DWORD bytes = kImeFileValueBytes;

@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "core/progress_text.h"
+#include "core/text_format.h"
 #include "kit/control.h"
 #include "kit/progress.h"
 #include "plugin/frame.h"
@@ -100,7 +101,6 @@ PLUGIN_EXPORT(SetRecSoftUrl) {
 PLUGIN_EXPORT(SetSrcRecSoft) {
   const int number = popint();
   wchar_t line[kSrcRecSoftLineCapacity] = {};
-  ::swprintf(line, kSrcRecSoftLineCapacity, L"%d********SetSrcRecSoft**********", number);
-  line[kSrcRecSoftLineCapacity - 1] = L'\0';
+  core::FormatText(line, L"%d********SetSrcRecSoft**********", {number});
   ::OutputDebugStringW(line);
 }

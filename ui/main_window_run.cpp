@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cwchar>
 
-#include "kit/com_ref.h"
+#include "common/com_ref.h"
 #include "kit/window_wnd.h"
 
 namespace ui {
@@ -95,7 +95,7 @@ class OpenChannel {
 
 void RunMainWindow(MainWindowKind kind, kit::WindowImplBase& window, kit::ChannelHandler& handler,
                    const wchar_t* title, WorkerThread& worker) {
-  const kit::ComApartment apartment;
+  const common::ComApartment apartment;
   // Created without WS_VISIBLE and shown once placed: the layered window would otherwise be
   // mapped first at the default position and then moved.
   const HWND handle = window.Create(nullptr, title, kMainWindowStyle & ~static_cast<DWORD>(WS_VISIBLE), 0);
@@ -107,12 +107,8 @@ void RunMainWindow(MainWindowKind kind, kit::WindowImplBase& window, kit::Channe
     window.ShowWindow(true, true);
     // Ends on the quit message the window's handlers post, or when the window is gone however
     // it went, so a window destroyed under the run never leaves it waiting.
-    try {
-      kit::RunMessages(handle);
-    } catch (...) {
-      // A filter that ran out of memory ends the run like a close: the worker must still be
-      // waited for below, or its script code would outlive the show export.
-    }
+    // A filter that runs out of memory ends the process, as any of the module's allocations do.
+    kit::RunMessages(handle);
     publication.Clear();
   }
   // The channel is closed: nothing a worker still asks reaches the window from here on.

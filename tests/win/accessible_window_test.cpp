@@ -72,15 +72,14 @@ class Event {
   common::OwnedHandle handle_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
-// Ends the program when a step does not finish: a hung cross-thread call would otherwise hold
-// the run until the harness gives up, with no word of which step it was.
+// Names the step that does not finish; the watchdog then ends the program after its grace: a
+// hung cross-thread call would otherwise hold the run until the harness gives up.
 class StepWatchdog : public Watchdog {
  public:
   explicit StepWatchdog(const char* step)
       : Watchdog(kWatchdogMilliseconds, [step] {
           std::fprintf(stderr, "watchdog: %s did not finish\n", step);
           std::fflush(stderr);
-          ::TerminateProcess(::GetCurrentProcess(), 3);
         }) {}
 };
 

@@ -63,7 +63,7 @@ constexpr Reason kReasons[] = {
 };
 
 bool PumpUntil(const std::function<bool()>& done, bool* quitSeen = nullptr, DWORD timeout = kSettleMs) {
-  return rundriver::PumpUntil(done, timeout, quitSeen);
+  return testsupport::PumpUntil(done, timeout, quitSeen);
 }
 
 void Pump(DWORD milliseconds, bool* quitSeen = nullptr) {

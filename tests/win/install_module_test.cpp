@@ -47,7 +47,7 @@ TEST(InstallModule, EveryExportOfTheFamiliesIsThereByName) {
 }
 
 TEST(InstallModule, OneClickInstallWhileTheWorkerHoldsTheModule) {
-  rundriver::DrainQueue();
+  testsupport::DrainFindsQuit();
   FakeHost host;
   host.Init();
   host.Push(L"3");
@@ -78,7 +78,7 @@ TEST(InstallModule, OneClickInstallWhileTheWorkerHoldsTheModule) {
   });
 
   HWND seen = nullptr;
-  Watchdog watchdog(kRunDeadlineMs + 30000, [] { rundriver::EndStuckProgram("ShowInstall"); });
+  Watchdog watchdog(kRunDeadlineMs + 30000, nullptr);
   {
     rundriver::WindowThreadSteps driver(
         {Until([&] { return Painted(seen = InstallWindow()); }),

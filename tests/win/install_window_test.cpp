@@ -200,14 +200,14 @@ void RemoveEmptyChain(const std::wstring& deepest, const std::wstring& stopAt) {
 class InstallWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    rundriver::DrainQueue();
+    testsupport::DrainFindsQuit();
     host_.Call(&Init);
     SetHook(&OnSetup, 0);
     SetHook(&OnSetupPost, 0);
   }
   void TearDown() override {
     host_.Drain();
-    rundriver::DrainQueue();
+    testsupport::DrainFindsQuit();
   }
 
   void SetHook(FakeHost::ExportFunction hook, int position) {
@@ -253,7 +253,7 @@ class InstallWindow : public ::testing::Test {
                    seen = WindowHandle();
                    return ReadyOnStartPage();
                  }));
-    Watchdog watchdog(deadline + kWatchdogMs, [] { rundriver::EndStuckProgram("ShowInstall"); });
+    Watchdog watchdog(deadline + kWatchdogMs, nullptr);
     {
       rundriver::WindowThreadSteps driver(std::move(steps), deadline, [] {
         if (::IsWindow(WindowHandle())) ::DestroyWindow(WindowHandle());
@@ -373,7 +373,7 @@ TEST_F(InstallWindow, WholeFlowFromShowInstallToItsReturn) {
 TEST_F(InstallWindow, WithAnEmptyStackTheReleaseFolderIsEmpty) {
   std::wstring folder = L"<unset>";
   host_.Drain();
-  Watchdog watchdog(kRunDeadlineMs + kWatchdogMs, [] { rundriver::EndStuckProgram("ShowInstall"); });
+  Watchdog watchdog(kRunDeadlineMs + kWatchdogMs, nullptr);
   rundriver::WindowThreadSteps driver({Until(ReadyOnStartPage), Do([&] { folder = Window()->releaseFolder; }),
                                        ClickStep(L"btnClosePageStart")},
                                       kRunDeadlineMs, [] { ::DestroyWindow(WindowHandle()); });
@@ -943,7 +943,7 @@ TEST_F(InstallWindow, TheRegistrationQuestionAndEachAnswer) {
     EXPECT_EQ(host_.ExecuteCalls().size() - callsBefore, c.installs ? 2u : 0u);
     // Once the worker runs it may already have finished the window.
     if (!c.setupEnds) EXPECT_EQ(pageAfter != ui::kPageStart, c.installs);
-    rundriver::DrainQueue();
+    testsupport::DrainFindsQuit();
   }
 }
 
@@ -1234,7 +1234,7 @@ TEST_F(InstallWindow, EscapeAltF4AndSystemCloseOnEachPage) {
     EXPECT_FALSE(destroy.channelOpenThen);
     if (!c.ends) EXPECT_TRUE(stayed);
     ::CloseHandle(release);
-    rundriver::DrainQueue();
+    testsupport::DrainFindsQuit();
   }
 }
 

@@ -80,12 +80,20 @@ inline void SendPointerTo(POINT screen) {
 // --- waiting for a condition
 
 // Runs the thread's messages as the kit's loop would (each offered to the pre-translate filters
-// first) until `done` holds; false when `timeout` passed first.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds) {
+// first) until `done` holds; false when `timeout` passed first. A quit message is not acted on:
+// it is noted in `quitSeen`, when given.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds,
+                      bool* quitSeen = nullptr) {
   const DWORD start = ::GetTickCount();
   for (;;) {
     MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) detail::Dispatch(message);
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        if (quitSeen != nullptr) *quitSeen = true;
+        continue;
+      }
+      detail::Dispatch(message);
+    }
     if (done()) return true;
     if (detail::TimedOut(start, timeout)) return false;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitSliceMilliseconds, QS_ALLINPUT);

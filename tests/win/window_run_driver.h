@@ -1,11 +1,9 @@
 // Drives a main window of the module from a test while an export's message run is going:
-//  - EndStuckProgram: the watchdog's last resort when a run hangs past any reason
 //  - WindowThreadSteps: steps run on the window thread by a thread timer, each until it says
 //    it is done, with a deadline that ends the window
 //  - WindowThreadProbe: lets a worker (a script function of the fake host) look at the window's
 //    controls on the window thread and wait until they show what it expects
 //  - input posted to a window as the system would deliver it
-//  - PumpUntil: this thread's messages run as a message run would, until a condition holds
 //  - FindOwnedWindow: a message box or dialog over the window
 #pragma once
 
@@ -15,7 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,19 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "kit/window_wnd.h"
+#include "tests/win/test_support.h"
 
 namespace rundriver {
-
-// ---- a run stuck beyond what the test can undo
-
-// The rescue of a Watchdog (tests/win/watchdog.h) for a run that could not even be ended: the
-// test program stops with a word, instead of hanging the whole test layer.
-inline void EndStuckProgram(const char* what) {
-  std::fprintf(stderr, "watchdog: %s is stuck; ending the test program\n", what);
-  std::fflush(stderr);
-  ::TerminateProcess(::GetCurrentProcess(), 3);
-}
 
 // ---- steps on the window thread
 
@@ -246,39 +233,6 @@ inline HWND FindOwnedWindow(HWND owner, const wchar_t* className) {
     return true;
   });
   return found;
-}
-
-// ---- running this thread's messages
-
-// Runs the thread's messages as a message run would (the pre-translate filters first) until
-// `done` holds or `timeoutMilliseconds` have passed; false on the timeout. A quit message is
-// noted in `quitSeen` (when given) and not acted on.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMilliseconds, bool* quitSeen = nullptr) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        if (quitSeen != nullptr) *quitSeen = true;
-        continue;
-      }
-      if (!kit::OfferToPreTranslateFilters(message)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-    }
-    if (done()) return true;
-    if (::GetTickCount() - start > timeoutMilliseconds) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-// Empties the thread's queue of what a run left behind (a quit message among it).
-inline void DrainQueue() {
-  MSG message = {};
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message != WM_QUIT) ::DispatchMessageW(&message);
-  }
 }
 
 }  // namespace rundriver
