@@ -36,6 +36,7 @@
 
 namespace {
 
+using testsupport::Event;
 using testsupport::PumpUntil;
 using testsupport::SettlePosted;
 
@@ -59,18 +60,6 @@ HMODULE Module() {
   static HMODULE module = ::LoadLibraryW((ProgramFolder() + L"VoVavizo.dll").c_str());
   return module;
 }
-
-class Event {
- public:
-  void Set() { ::SetEvent(handle_.Get()); }
-  bool IsSet() const { return ::WaitForSingleObject(handle_.Get(), 0) == WAIT_OBJECT_0; }
-  bool Wait(DWORD milliseconds) const {
-    return ::WaitForSingleObject(handle_.Get(), milliseconds) == WAIT_OBJECT_0;
-  }
-
- private:
-  common::OwnedHandle handle_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-};
 
 // Names the step that does not finish; the watchdog then ends the program after its grace: a
 // hung cross-thread call would otherwise hold the run until the harness gives up.

@@ -8,6 +8,7 @@
 //  - SettleInput: until the synthetic input sent so far has been handled, by a marker key sent
 //    behind it
 //  - DrainFindsQuit: the queue emptied as a bare loop would (no filters); whether a quit was in it
+//  - Event: a manual-reset event one thread sets and another waits for
 // Every wait is bounded, and none waits for a fixed time: a test that expects nothing to happen
 // waits for a marker behind what it did, so that its verdict does not hang on the machine's load.
 #pragma once
@@ -205,5 +206,20 @@ inline bool DrainFindsQuit(int* quitCode = nullptr) {
   }
   return quit;
 }
+
+// --- between threads
+
+// A manual-reset event, unset at first.
+class Event {
+ public:
+  void Set() { ::SetEvent(handle_.Get()); }
+  bool IsSet() const { return Wait(0); }
+  bool Wait(DWORD milliseconds) const {
+    return ::WaitForSingleObject(handle_.Get(), milliseconds) == WAIT_OBJECT_0;
+  }
+
+ private:
+  common::OwnedHandle handle_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
 
 }  // namespace testsupport

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/win/fake_host.h"
+#include "tests/win/test_support.h"
 #include "tests/win/watchdog.h"
 #include "tests/win/window_run_driver.h"
 
@@ -208,19 +209,7 @@ TEST(UninstallFinish, TheLaterCallWinsAndOtherValuesOfTheKeyStay) {
 
 using rundriver::PostClick;
 
-class Event {
- public:
-  Event() : handle_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~Event() { ::CloseHandle(handle_); }
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  void Set() { ::SetEvent(handle_); }
-  bool Wait(DWORD ms = kWaitMs) { return ::WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
-  bool IsSet() { return Wait(0); }
-
- private:
-  HANDLE handle_;
-};
+using testsupport::Event;
 
 // The window ShowUnInstall made, once it is on the screen.
 HWND WaitForWindow() {
@@ -330,7 +319,7 @@ TEST(ShowUnInstall, RunsTheUninstallFunctionOnAWorkerAndEndsOnTheFarewellPage) {
         [&](HWND window) {
           if (c.untick) PostClick(window, kDeletePersonalPoint);
           PostClick(window, kUninstallPoint);
-          if (!finished.Wait()) return;
+          if (!finished.Wait(kWaitMs)) return;
           ::Sleep(200);
           PostClick(window, kFinishPoint);
         });
@@ -427,7 +416,7 @@ TEST(ShowUnInstall, ClosedOnTheUninstallingPageReturnsOnlyAfterTheWorker) {
         [&](HWND window) {
           beforeClose = run.Ask("GetCheckValue", {L"3000"});
           started.Set();
-          if (!closed.Wait()) return;
+          if (!closed.Wait(kWaitMs)) return;
           // The window is gone and its thread waits for this function: its later calls change
           // nothing and do not fail.
           closedAt = Now();
@@ -449,7 +438,7 @@ TEST(ShowUnInstall, ClosedOnTheUninstallingPageReturnsOnlyAfterTheWorker) {
         },
         [&](HWND window) {
           PostClick(window, kUninstallPoint);
-          if (!started.Wait()) return;
+          if (!started.Wait(kWaitMs)) return;
           c.close(window);
           if (WaitUntilGone(window)) closed.Set();
         });
