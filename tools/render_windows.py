@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Renders the three windows from the built module's own skin package into docs/windows/ with the
-skin viewer (build/win/skin_viewer.exe), one image per page the windows show: a set at 100 %
-(96 DPI) and a set at 200 % (192 DPI, docs/windows/200/), as the windows draw themselves on such
-a screen.
+"""Renders the three windows into docs/windows/ with the skin viewer (build/win/skin_viewer.exe),
+one image per page or question the windows show: a set at 100 % (96 DPI) and a set at 200 %
+(192 DPI, in the folder 200/ of the output), as the windows draw themselves on such a screen.
 
-  python3 tools/render_windows.py [OUTPUT_FOLDER]       both sets, the 200 % one in OUTPUT/200
-  python3 tools/render_windows.py --dpi DPI OUTPUT      one set at that DPI
+  python3 tools/render_windows.py [OUTPUT_FOLDER]                from the built module's package
+  python3 tools/render_windows.py --skin skin/ [OUTPUT_FOLDER]   from loose layouts and pictures,
+                                                                 to preview a re-skin before the
+                                                                 module is built with it
+  python3 tools/render_windows.py [OUTPUT_FOLDER] --only install_start.png ...  just those
+  python3 tools/render_windows.py --dpi DPI [OUTPUT_FOLDER]      one set at that DPI
 """
 import argparse
 import pathlib
@@ -40,6 +43,12 @@ PAGES = {
     "message_box.png": ("ComboxInputSettingInst.xml", [
         "--hide", "btnOnlyOk", "--text", "lbTipInfo=您确认要退出Vantri输入法安装程序？",
         "--pos", "lbTipLogo=49,60,84,95", "--pos", "lbTipInfo=84,70,334,84"]),
+    "message_box_reinstall.png": ("ComboxInputSettingInst.xml", [
+        "--hide", "btnOnlyOk", "--text", "lbTipInfo=您已安装了Vantri输入法，确认安装吗？",
+        "--pos", "lbTipLogo=29,60,64,95", "--pos", "lbTipInfo=64,70,334,84"]),
+    "message_box_bad_path.png": ("ComboxInputSettingInst.xml", [
+        "--hide", "btnOk", "--hide", "btnCancel", "--text", "lbTipInfo=您输入的路径不合法。",
+        "--pos", "lbTipLogo=99,60,134,95", "--pos", "lbTipInfo=134,70,274,84"]),
     "uninstall_reasons.png": ("InputSettingUninst.xml", []),
     "uninstall_progress.png": ("InputSettingUninst.xml", [
         "--hide", "lbImageText", "--hide", "WordDisappear", "--hide", "Conflict", "--hide", "Slow",
@@ -62,34 +71,35 @@ DOUBLE_DPI = 192
 DOUBLE_FOLDER = "200"
 
 
-def render_set(out, dpi):
-    out.mkdir(parents=True, exist_ok=True)
-    viewer = wineharness.BUILD / "skin_viewer.exe"
-    module = wineharness.BUILD / "VoVavizo.dll"
-    failed = 0
-    for name, (layout, states) in PAGES.items():
-        code, output = wineharness.run(viewer, ["--layout", layout, "--module", wine_path(module),
-                                                "--dpi", str(dpi), "--out", wine_path(out / name),
-                                                *states], timeout=60)
-        if code != 0:
-            print(f"{name}: viewer exit {code}\n{output}")
-            failed += 1
-        else:
-            print(f"{out / name}")
-    return failed
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--dpi", type=int)
-    parser.add_argument("output", nargs="?", type=pathlib.Path, default=ROOT / "docs" / "windows")
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--skin", type=pathlib.Path,
+                        help="read layouts and pictures from this folder instead of the module")
+    parser.add_argument("--only", nargs="+", choices=sorted(PAGES), metavar="IMAGE")
+    parser.add_argument("--dpi", type=int, help="render one set, for a screen of this DPI")
+    parser.add_argument("out", nargs="?", type=pathlib.Path, default=ROOT / "docs" / "windows")
     args = parser.parse_args()
-    sets = [(args.output, args.dpi)] if args.dpi else [(args.output, 96),
-                                                        (args.output / DOUBLE_FOLDER, DOUBLE_DPI)]
+    sets = ([(args.out, args.dpi)] if args.dpi else
+            [(args.out, 96), (args.out / DOUBLE_FOLDER, DOUBLE_DPI)])
+    viewer = wineharness.BUILD / "skin_viewer.exe"
+    source = (["--skin", wine_path(args.skin)] if args.skin else
+              ["--module", wine_path(wineharness.BUILD / "VoVavizo.dll")])
     failed = 0
     with wineharness.session(need_display=False):
         for out, dpi in sets:
-            failed += render_set(out, dpi)
+            out.mkdir(parents=True, exist_ok=True)
+            for name in args.only or PAGES:
+                layout, states = PAGES[name]
+                code, output = wineharness.run(viewer, ["--layout", layout, *source,
+                                                        "--dpi", str(dpi),
+                                                        "--out", wine_path(out / name), *states],
+                                               timeout=60)
+                if code != 0:
+                    print(f"{name}: viewer exit {code}\n{output}")
+                    failed += 1
+                else:
+                    print(f"{out / name}")
     return 1 if failed else 0
 
 
