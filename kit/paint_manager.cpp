@@ -152,7 +152,7 @@ CPaintManagerUI::DrawnPicture CPaintManagerUI::GetPictureForDrawing(std::wstring
   DrawnPicture result;
   result.picture = result.drawn = GetPicture(file);
   if (result.picture == nullptr || !core::UsesDoubleSizePictures(scale_.Dpi())) return result;
-  const Picture* doubled = pictures_.FindInPackage(core::DoubleSizePictureName(file), GetPackage());
+  const Picture* doubled = pictures_.FindDoubleSize(file, GetPackage());
   if (doubled != nullptr && doubled->width == kFactor * result.picture->width &&
       doubled->height == kFactor * result.picture->height) {
     result.drawn = doubled;

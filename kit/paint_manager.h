@@ -172,8 +172,8 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // What a control draws for `file`: the picture, and the picture its pixels come from. From
   // 150 % up that is the package's copy under the double-size name ("logo@2x.png") when it is
   // exactly twice the picture's size; source rectangles, written for the picture, are then
-  // multiplied by `sourceFactor`. Looked for in the package only: the copy is part of a skin,
-  // never a loose file of the current folder.
+  // multiplied by `sourceFactor`. The copy is looked for in the package only: it is part of a
+  // skin, never a loose file of the current folder.
   struct DrawnPicture {
     const Picture* picture = nullptr;
     const Picture* drawn = nullptr;
