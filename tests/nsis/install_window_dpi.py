@@ -8,26 +8,15 @@ typed into the text entry over the scaled edit, and a rejected path with its mes
 the window. It runs in the Wine harness's DPI prefix, whose LogPixels is set to 192 for the run
 only.
 """
-import importlib.util
-import pathlib
-
+import nsisharness
 import wineharness
 
-HERE = pathlib.Path(__file__).resolve().parent
 DPI = 192
 SCALE = DPI / 96
 
 
-def _install_window_case():
-    source = importlib.util.spec_from_file_location("nsis_install_window_scaled",
-                                                    HERE / "install_window.py")
-    module = importlib.util.module_from_spec(source)
-    source.loader.exec_module(module)
-    return module
-
-
 def run(case):
-    window = _install_window_case()
+    window = nsisharness.case_hook("install_window")
     case.build()
     with wineharness.display_dpi(DPI):
         for scenario in (window.one_click, window.custom_path,

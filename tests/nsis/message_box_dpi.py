@@ -7,27 +7,17 @@ drag from the close button, the results of 确认, 取消, close and Escape), wi
 twice its layout size and every point doubled. It runs in the Wine harness's DPI prefix, whose
 LogPixels is set to 192 for the run only.
 """
-import importlib.util
-import pathlib
-
+import nsisharness
 import wineharness
 
-HERE = pathlib.Path(__file__).resolve().parent
 DPI = 192
 SCALE = DPI / 96
 # The runs of message_box.py that cover every way a box ends and the drag.
 RUN_NAMES = ("sequence", "closeonly")
 
 
-def _message_box_case():
-    source = importlib.util.spec_from_file_location("nsis_message_box_scaled", HERE / "message_box.py")
-    module = importlib.util.module_from_spec(source)
-    source.loader.exec_module(module)
-    return module
-
-
 def run(case):
-    boxes = _message_box_case()
+    boxes = nsisharness.case_hook("message_box")
     case.build()
     with wineharness.display_dpi(DPI):
         for name in RUN_NAMES:
