@@ -131,28 +131,28 @@ def running(screen, program, args, work, log_name):
 
 
 def show(value):
-    if value is True:
-        return "yes"
-    if value is False:
-        return "no"
+    if isinstance(value, tuple):        # a registry value: (type, data)
+        return value[1]
     if isinstance(value, dict):
-        return "; ".join(f"{k} = {v[1] if v else '(none)'}" for k, v in value.items())
+        return "; ".join(f"{k} = {show(v) if v else '(none)'}" for k, v in value.items())
     if isinstance(value, list):
-        return ", ".join(show(v) if not isinstance(v, str) else (v or '""') for v in value) \
-            or "(none)"
+        return ", ".join(v or '""' if isinstance(v, str) else show(v) for v in value) or "(none)"
     return str(value)
 
 
 def report(title, facts):
-    """Prints the facts; the number of them that are not as the click-through expects."""
+    """Prints the facts, each as it was found (a yes or no only where it differs from what the
+    click-through expects); returns the number that differ."""
     print(title)
     differing = 0
     for label, got, want in facts:
+        answer = isinstance(got, bool) or (isinstance(got, list) and got and
+                                           all(isinstance(v, bool) for v in got))
         if got == want:
-            print(f"  ok    {label}: {show(got)}")
+            print(f"  ok    {label}" + ("" if answer else f": {show(got)}"))
         else:
             differing += 1
-            print(f"  DIFF  {label}: {show(got)} (the click-through expects {show(want)})")
+            print(f"  DIFF  {label}: found {got!r}, the click-through expects {want!r}")
     return differing
 
 

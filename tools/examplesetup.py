@@ -179,12 +179,12 @@ def installed_facts(install_dir, settings_program, restart_list):
         facts.append((f"{path.name} in {path.parent.name} is the stand-in for {what}",
                       stand_in(path, what), True))
     facts += [
-        ("the uninstaller", (release_dir / "Uninstall.exe").is_file(), True),
+        ("the uninstaller written", (release_dir / "Uninstall.exe").is_file(), True),
         ("older core library moved aside", text(release_dir / "VantrimeCore1.tmp"),
          "older core library"),
         ("older IME moved aside", text(SYSTEM32 / "vantrime1.tmp"), "older IME"),
         ("no 64-bit IME in the 32-bit folder", (SYSWOW64 / "libcurl.dll").exists(), False),
-        ("earlier release's data", (PRODUCT_DATA / "vantrime" / "1.0.0.9").exists(), False)]
+        ("earlier release's data removed", (PRODUCT_DATA / "vantrime" / "1.0.0.9").exists(), False)]
     release = wineharness.windows_path(release_dir)
     want = [f"\\??\\{release}\\VantrimeCore1.tmp", "",
             "\\??\\C:\\windows\\system32\\vantrime1.tmp", ""]
@@ -199,15 +199,15 @@ def installed_facts(install_dir, settings_program, restart_list):
         "ChannelId": ("REG_SZ", "ch042"), "PackageId": ("REG_SZ", "pk7"),
         "SetDefaultInput": ("REG_DWORD", "0x1")}))
     facts += [
-        ("release key", key_exists(PRODUCT_KEY + "\\" + VERSION), True),
+        ("release key written", key_exists(PRODUCT_KEY + "\\" + VERSION), True),
         ("update task key removed", key_exists(PRODUCT_KEY + r"\Update"), False),
         ("earlier per-user key removed", key_exists(USER_KEY + r"\1.0.0.9", "64"), False),
-        ("spared per-user key", key_exists(USER_KEY + r"\Common", "64"), True),
+        ("per-user key Common spared", key_exists(USER_KEY + r"\Common", "64"), True),
         ("uninstall entry", reg_value(ARP_KEY, "UninstallString"),
          ("REG_SZ", f'"{release}\\Uninstall.exe"'))]
     ini = text(PRODUCT_DATA / "OrinImeDeluxe" / "user" / "default.ini") or ""
     facts += [("VIP number stored", "vipid=731" in ini.replace(" ", ""), True),
-              ("per-user data folder", USER_DATA.is_dir(), True)]
+              ("per-user data folder made", USER_DATA.is_dir(), True)]
 
     for link, label, target in [
             (UNINSTALL_LINK, "uninstall shortcut target", release + "\\Uninstall.exe"),
