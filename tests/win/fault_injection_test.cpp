@@ -62,6 +62,7 @@ constexpr DWORD kEndingSliceMs = 40;
 constexpr int kMinRounds = 3;
 constexpr int kMaxExtraRounds = 12;
 constexpr int kMaxFaults = 3;
+constexpr int kFilesPerRound = 4;
 
 // Client points of the layouts' controls.
 constexpr POINT kInstallNowPoint = {260, 267};
@@ -161,7 +162,8 @@ struct RunState {
 
 class FaultRun {
  public:
-  FaultRun(const Plan& plan, const std::wstring& label) : plan_(plan), label_(label) {}
+  FaultRun(const Plan& plan, const std::wstring& label, const std::wstring& workFolder)
+      : plan_(plan), label_(label), workFile_(workFolder + L"\\work.txt") {}
 
   void Run() {
     host_.Call(&Init);
@@ -255,6 +257,16 @@ class FaultRun {
     host_.Call(function);
   }
 
+  // What a script's function does between its calls of the module: files written and deleted
+  // (its own instructions, not the module's), so that its rounds go on for a while after the
+  // window has gone.
+  void FileWork() {
+    for (int file = 0; file < kFilesPerRound; ++file) {
+      scratch::WriteFileAt(workFile_, "installed");
+      ::DeleteFileW(workFile_.c_str());
+    }
+  }
+
   void SetupBody(HWND window) {
     for (int round = 0; round < plan_.rounds; ++round) {
       const int percent = (round * 37) % 100;
@@ -264,6 +276,7 @@ class FaultRun {
       Ask(&GetCheckValue, {L"3000"});
       Ask(&GetCallbackWnd, {});
       if (round % 3 == 0) host_.Call(&CreateStartMenuLink);
+      FileWork();
       ::PostMessageW(window, 2024, static_cast<WPARAM>(percent), 0);
       ::PostMessageW(window, 2026, static_cast<WPARAM>(round), static_cast<LPARAM>(plan_.rounds));
       NoteWindow();
@@ -291,6 +304,7 @@ class FaultRun {
       Ask(&GetCheckValue, {L"3000"});
       Tell(&SetUninstProgress, {std::to_wstring(percent)});
       Ask(&GetInstDir, {});
+      FileWork();
       ::PostMessageW(window, 2024, static_cast<WPARAM>(percent), 0);
       ::PostMessageW(window, 2026, static_cast<WPARAM>(round), static_cast<LPARAM>(plan_.rounds));
       NoteWindow();
@@ -372,6 +386,7 @@ class FaultRun {
 
   const Plan& plan_;
   std::wstring label_;
+  std::wstring workFile_;
   FakeHost host_{1024, FakeHost::kInProgram};
   RunState state_;
 };
@@ -403,7 +418,7 @@ TEST(FaultInjection, WindowRunsEndCleanlyWhateverTheUserOrTheSystemDoes) {
     const Plan plan = MakePlan(random);
     const std::string label = "seed " + std::to_string(seed) + " run " + std::to_string(run) + " (" + plan.Describe() + ")";
     SCOPED_TRACE(label);
-    FaultRun faultRun(plan, std::wstring(label.begin(), label.end()));
+    FaultRun faultRun(plan, std::wstring(label.begin(), label.end()), folders.path());
     faultRun.Run();
     const int failuresBefore = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
     EXPECT_FALSE(faultRun.hung) << "the run did not end by itself";
