@@ -206,6 +206,7 @@ class InstallWindow : public ::testing::Test {
     SetHook(&OnSetupPost, 0);
   }
   void TearDown() override {
+    EXPECT_EQ(host_.ScriptOverlaps(), 0) << "script code ran on two threads at once";
     host_.Drain();
     testsupport::DrainFindsQuit();
   }
