@@ -9,16 +9,14 @@ The points below are the layout's; on a screen of another DPI (install_window_dp
 window is drawn `scale` times larger and every point with it.
 """
 import contextlib
-import importlib.util
 import os
-import pathlib
 import subprocess
 import time
 
+import shelllink
 import wineharness
 import xdriver
 
-HERE = pathlib.Path(__file__).resolve().parent
 WINDOW_SIZE = (520, 391)
 BOX_SIZE = (353, 180)
 # Points of the window's client area (its layout places every control so).
@@ -35,14 +33,6 @@ END_S = 20
 DEFAULT_PATH = "C:\\Program Files (x86)\\vantrime"
 TYPED_PATH = "C:\\vovavizo-typed\\app"
 UNINSTALL_LINK = "卸载Vantri输入法.lnk"
-
-
-def shortcuts_module():
-    """parse_link and host_path of the shortcuts case."""
-    source = importlib.util.spec_from_file_location("nsis_shortcuts", HERE / "shortcuts.py")
-    module = importlib.util.module_from_spec(source)
-    source.loader.exec_module(module)
-    return module
 
 
 class Installer:
@@ -138,16 +128,15 @@ def notes(lines):
 
 
 def check_link(case, lines, install_folder):
-    shortcuts = shortcuts_module()
     start_menu = notes(lines).get("startmenu")
     if not start_menu:
         case.fail("the script gave no Start-menu folder")
         return
-    link = shortcuts.host_path(start_menu) / "Vantri输入法软件" / "Vantri输入法" / UNINSTALL_LINK
+    link = shelllink.host_path(start_menu) / "Vantri输入法软件" / "Vantri输入法" / UNINSTALL_LINK
     if not link.exists():
         case.fail(f"CreateStartMenuLink made no link at {link}")
         return
-    content = shortcuts.parse_link(link)
+    content = shelllink.parse_link(link)
     want = install_folder + "\\2.0.0.1\\Uninstall.exe"
     if content["target"] != want:
         case.fail(f"uninstall link target {content['target']!r}, want {want!r}")
@@ -178,7 +167,7 @@ def custom_path(case, scale=1):
             run.click(FINISH)
             run.expect_end("安装完成")
     run.finish()
-    folder = shortcuts_module().host_path(TYPED_PATH)
+    folder = shelllink.host_path(TYPED_PATH)
     if not folder.is_dir():
         case.fail(f"the typed folder {TYPED_PATH} was not made")
     else:
