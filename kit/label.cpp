@@ -43,16 +43,20 @@ void PaintMarkedUpText(DrawingSurface& surface, CPaintManagerUI& manager,
     total += width;
     runs.push_back(PlacedRun{std::move(run), font, width});
   }
-  int x = box.left;
+  // Runs are measured in pixels, so they are laid side by side in pixels too: in layout units
+  // the rounding of each run's edges would open gaps or overlaps between them.
+  const core::PixelRect pixels = surface.ToPixels(box);
+  int x = pixels.left;
   if (style.alignment.horizontal == core::TextAlignment::Horizontal::Center) {
-    x = box.left + (box.Width() - total) / 2;
+    x = pixels.left + (pixels.Width() - total) / 2;
   } else if (style.alignment.horizontal == core::TextAlignment::Horizontal::Right) {
-    x = box.right - total;
+    x = pixels.right - total;
   }
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | VerticalFlag(style.alignment.vertical);
   for (const PlacedRun& placed : runs) {
-    surface.DrawText(placed.run.text, core::PixelRect{x, box.top, x + placed.width, box.bottom},
-                     placed.font, colour, format);
+    surface.DrawTextInPixels(placed.run.text,
+                             core::PixelRect{x, pixels.top, x + placed.width, pixels.bottom},
+                             placed.font, colour, format);
     x += placed.width;
   }
 }

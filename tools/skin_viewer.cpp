@@ -2,12 +2,15 @@
 // after setting control states. Runs under Wine; used for the images in docs/ and by hand.
 //
 //   skin_viewer.exe --layout FILE (--skin FOLDER | --module VoVavizo.dll) --out FILE.png
+//                   [--dpi DPI]
 //                   [--show NAME] [--hide NAME] [--select NAME] [--unselect NAME]
 //                   [--text NAME=TEXT] [--progress NAME=VALUE] [--pos NAME=L,T,R,B]
 //                   [--attr NAME:ATTRIBUTE=VALUE] [--hot NAME] [--pushed NAME]
 //
 // --skin reads the layout file from the folder and its pictures as files there; --module reads
-// both from the module's skin package. State options apply in the order given.
+// both from the module's skin package. --dpi renders for a display of that DPI (96 by default;
+// 192 is 200 %), as the windows draw themselves there. State options apply in the order given,
+// in layout units whatever the DPI.
 //
 // Exit codes: 0 written, 1 bad command line, 2 no package or layout, 3 unknown control,
 // 4 the PNG could not be written.
@@ -97,6 +100,7 @@ int Apply(kit::CPaintManagerUI& manager, const StateChange& change) {
 int Usage() {
   std::fwprintf(stderr,
                 L"usage: skin_viewer --layout FILE (--skin FOLDER | --module DLL) --out FILE.png\n"
+                L"       [--dpi DPI]\n"
                 L"       [--show NAME] [--hide NAME] [--select NAME] [--unselect NAME]\n"
                 L"       [--text NAME=TEXT] [--progress NAME=VALUE] [--pos NAME=L,T,R,B]\n"
                 L"       [--attr NAME:ATTRIBUTE=VALUE] [--hot NAME] [--pushed NAME]\n");
@@ -108,6 +112,7 @@ int Usage() {
 int wmain(int argc, wchar_t** argv) {
   common::ComApartment com;
   std::wstring layoutName, skinFolder, modulePath, outPath;
+  int dpi = core::kLayoutDpi;
   std::vector<StateChange> changes;
   for (int i = 1; i < argc; ++i) {
     const std::wstring option = argv[i];
@@ -121,6 +126,9 @@ int wmain(int argc, wchar_t** argv) {
       modulePath = argument;
     } else if (option == L"--out") {
       outPath = argument;
+    } else if (option == L"--dpi") {
+      dpi = _wtoi(argument.c_str());
+      if (dpi != core::ClampDpi(dpi)) return Usage();
     } else if (option == L"--show" || option == L"--hide" || option == L"--select" ||
                option == L"--unselect" || option == L"--text" || option == L"--progress" ||
                option == L"--pos" || option == L"--attr" || option == L"--hot" ||
@@ -136,6 +144,8 @@ int wmain(int argc, wchar_t** argv) {
   kit::CPaintManagerUI manager;
   kit::CDialogBuilder builder;
   std::unique_ptr<kit::CControlUI> root;
+  // Before the layout is read: its fonts are made at the scaled height.
+  manager.SetDpi(dpi);
   if (!modulePath.empty()) {
     kit::ResourceModule module(modulePath.c_str());
     std::vector<unsigned char> archive;
@@ -167,7 +177,7 @@ int wmain(int argc, wchar_t** argv) {
 
   const SIZE size = manager.GetClientSize();
   kit::DrawingSurface surface;
-  if (!surface.Create(size.cx, size.cy)) return kNotWritten;
+  if (!manager.CreateSurface(surface)) return kNotWritten;
   manager.Render(surface, core::PixelRect{0, 0, size.cx, size.cy});
   const core::PixelView pixels = surface.Pixels();
   if (!kit::SavePng(core::ConstPixelView{pixels.pixels, pixels.width, pixels.height, pixels.stride},
