@@ -239,7 +239,11 @@ def uninstall(case, screen, release_dir, work):
 
 # ---- what the runs did -------------------------------------------------------------------------
 
-def check_installed(case, install_dir, settings_program, restart_list):
+def check_installed(case, install_dir, settings_program, restart_list, windows_dir=None,
+                    channel_flag="0"):
+    """WINDOWS_DIR: INSTALL_DIR as the setup names it, when not its Z: form. CHANNEL_FLAG: "1"
+    for a setup started with a "/s" option (the channel rules mark such a start)."""
+    windows_dir = windows_dir or wineharness.windows_path(install_dir)
     release_dir = install_dir / VERSION
     data_dir = PRODUCT_DATA / "vantrime" / VERSION
     expect(case, "settings program ended (exit code 0, not its own 3)",
@@ -258,7 +262,7 @@ def check_installed(case, install_dir, settings_program, restart_list):
     expect(case, "older IME moved aside", text(SYSTEM32 / "vantrime1.tmp"), "older IME")
     expect(case, "no 64-bit IME in the 32-bit folder", (SYSWOW64 / "libcurl.dll").exists(), False)
     expect(case, "earlier release's data", (PRODUCT_DATA / "vantrime" / "1.0.0.9").exists(), False)
-    release = wineharness.windows_path(release_dir)
+    release = f"{windows_dir}\\{VERSION}"
     want = [f"\\??\\{release}\\VantrimeCore1.tmp", "",
             "\\??\\C:\\windows\\system32\\vantrime1.tmp", ""]
     expect(case, "restart list after setup", [e.lower() for e in restart_list.added()],
@@ -268,8 +272,8 @@ def check_installed(case, install_dir, settings_program, restart_list):
               ["Version", "InstallDir", "Channel", "ChannelFlag", "ChannelId", "PackageId",
                "SetDefaultInput"]}
     expect(case, "product values", values, {
-        "Version": ("REG_SZ", VERSION), "InstallDir": ("REG_SZ", wineharness.windows_path(install_dir)),
-        "Channel": ("REG_SZ", "5566"), "ChannelFlag": ("REG_SZ", "0"),
+        "Version": ("REG_SZ", VERSION), "InstallDir": ("REG_SZ", windows_dir),
+        "Channel": ("REG_SZ", "5566"), "ChannelFlag": ("REG_SZ", channel_flag),
         "ChannelId": ("REG_SZ", "ch042"), "PackageId": ("REG_SZ", "pk7"),
         "SetDefaultInput": ("REG_DWORD", "0x1")})
     expect(case, "release key", key_exists(PRODUCT_KEY + "\\" + VERSION), True)
@@ -295,7 +299,8 @@ def check_installed(case, install_dir, settings_program, restart_list):
                f"C:\\ProgramData\\vantrime\\vantrime\\{VERSION}\\bin\\VantrimeSetting.exe")
 
 
-def check_removed(case, install_dir, restart_list, after_setup):
+def check_removed(case, install_dir, restart_list, after_setup, windows_dir=None):
+    windows_dir = windows_dir or wineharness.windows_path(install_dir)
     release_dir = install_dir / VERSION
     expect(case, "shortcuts removed", [LINK_FOLDER.exists(), SETTINGS_LINK.exists()],
            [False, False])
@@ -315,7 +320,7 @@ def check_removed(case, install_dir, restart_list, after_setup):
     # What is still in the release folder (the core library moved aside at setup, and the
     # running uninstaller itself where Windows keeps it) goes with the folder at restart.
     added = restart_list.added()[len(after_setup):]
-    release = wineharness.windows_path(release_dir).lower()
+    release = f"{windows_dir}\\{VERSION}".lower()
     left = sorted(p.name.lower() for p in release_dir.iterdir()) if release_dir.exists() else []
     registered = [e.lower() for e in added[0::2]]
     expect(case, "restart list after removal: the folder's entries",
