@@ -6,16 +6,14 @@ its message box, Escape and Alt+F4 on each page. It follows the script through e
 the uninstall link the script made through CreateStartMenuLink, and judges results.txt.
 """
 import contextlib
-import importlib.util
 import os
-import pathlib
 import subprocess
 import time
 
+import shelllink
 import wineharness
 import xdriver
 
-HERE = pathlib.Path(__file__).resolve().parent
 WINDOW_SIZE = (520, 391)
 BOX_SIZE = (353, 180)
 # Points of the window's client area (its layout places every control so).
@@ -32,14 +30,6 @@ END_S = 20
 DEFAULT_PATH = "C:\\Program Files (x86)\\vantrime"
 TYPED_PATH = "C:\\vovavizo-typed\\app"
 UNINSTALL_LINK = "卸载Vantri输入法.lnk"
-
-
-def shortcuts_module():
-    """parse_link and host_path of the shortcuts case."""
-    source = importlib.util.spec_from_file_location("nsis_shortcuts", HERE / "shortcuts.py")
-    module = importlib.util.module_from_spec(source)
-    source.loader.exec_module(module)
-    return module
 
 
 class Installer:
@@ -132,22 +122,38 @@ def notes(lines):
 
 
 def check_link(case, lines, install_folder):
-    shortcuts = shortcuts_module()
     start_menu = notes(lines).get("startmenu")
     if not start_menu:
         case.fail("the script gave no Start-menu folder")
         return
-    link = shortcuts.host_path(start_menu) / "Vantri输入法软件" / "Vantri输入法" / UNINSTALL_LINK
+    link = shelllink.host_path(start_menu) / "Vantri输入法软件" / "Vantri输入法" / UNINSTALL_LINK
     if not link.exists():
         case.fail(f"CreateStartMenuLink made no link at {link}")
         return
-    content = shortcuts.parse_link(link)
+    content = shelllink.parse_link(link)
     want = install_folder + "\\2.0.0.1\\Uninstall.exe"
     if content["target"] != want:
         case.fail(f"uninstall link target {content['target']!r}, want {want!r}")
     if content.get("working_dir") != install_folder + "\\2.0.0.1":
         case.fail(f"uninstall link working folder {content.get('working_dir')!r}")
     link.unlink()
+    remove_empty([link.parent, link.parent.parent])
+
+
+def remove_empty(folders):
+    for folder in folders:
+        with contextlib.suppress(OSError):
+            folder.rmdir()
+
+
+def remove_made(install_folder):
+    """Takes away the stand-in uninstaller the script writes into INSTALL_FOLDER, and the
+    folders it made for it once empty: later cases find the prefix as it was."""
+    folder = shelllink.host_path(install_folder)
+    stand_in = folder / "2.0.0.1" / "Uninstall.exe"
+    if stand_in.is_file() and stand_in.read_bytes() == b"not a program":
+        stand_in.unlink()
+    remove_empty([stand_in.parent, folder])
 
 
 def one_click(case):
@@ -172,7 +178,7 @@ def custom_path(case):
             run.click(FINISH)
             run.expect_end("安装完成")
     run.finish()
-    folder = shortcuts_module().host_path(TYPED_PATH)
+    folder = shelllink.host_path(TYPED_PATH)
     if not folder.is_dir():
         case.fail(f"the typed folder {TYPED_PATH} was not made")
     else:
@@ -227,6 +233,9 @@ def keys_while_installing_and_finished(case):
 
 def run(case):
     case.build()
-    for scenario in (one_click, custom_path, rejected_path_and_start_page_keys,
-                     keys_while_installing_and_finished):
-        scenario(case)
+    try:
+        for scenario in (one_click, custom_path, rejected_path_and_start_page_keys,
+                         keys_while_installing_and_finished):
+            scenario(case)
+    finally:
+        remove_made(DEFAULT_PATH)

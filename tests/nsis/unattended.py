@@ -1,9 +1,9 @@
 """The example setup program and its uninstaller started with the engine's /S: no window
 appears (watched from outside, by the windows' sizes), and the files, links and registry values
-are those a clicked-through run leaves (the checks of examples.py). Once into the default
-folder, once with /D= naming a folder with spaces; /D= with a relative folder runs nothing; and
-the same program, which declares SilentInstall silent, still shows its window without /S.
-Everything the runs made is removed again.
+are those a clicked-through run leaves (the facts of tools/examplesetup.py). Once into the
+default folder, once with /D= naming a folder with spaces; /D= with a relative folder runs
+nothing; and the same program, which declares SilentInstall silent, still shows its window
+without /S. Everything the runs made is removed again.
 """
 import os
 import pathlib
@@ -12,20 +12,22 @@ import sys
 import tempfile
 import time
 
+import examplesetup
 import nsisharness
 import wineharness
 import xdriver
+from examplesetup import (BOX_SIZE, DRIVE_C, END_WAIT_S, INSTALL_SIZE, SCRIPT, SETUP_NAME,
+                          UNINSTALL_SIZE, VERSION, WORK_WAIT_S)
 from xdriver import at
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import examples  # noqa: E402
-from examples import VERSION, expect  # noqa: E402
+from examples import appeared, expect, expect_all, running  # noqa: E402
 
 # The install window, the uninstall window and the message box, by their layouts' sizes.
-MODULE_WINDOW_SIZES = [examples.INSTALL_SIZE, examples.UNINSTALL_SIZE, (353, 180)]
+MODULE_WINDOW_SIZES = [INSTALL_SIZE, UNINSTALL_SIZE, BOX_SIZE]
 CLOSE_START_PAGE = (503, 12)   # btnClosePageStart 492,1 23x23
 # The folder the install window first shows, as the 32-bit setup sees it under WOW64.
-DEFAULT_DIR = examples.DRIVE_C / "Program Files (x86)" / "vantrime"
+DEFAULT_DIR = DRIVE_C / "Program Files (x86)" / "vantrime"
 DEFAULT_WINDOWS_DIR = r"C:\Program Files (x86)\vantrime"
 
 
@@ -37,22 +39,22 @@ def run_without_window(case, screen, program, args, work, log_name):
     """Runs PROGRAM to its end, watching for a window of the module; True when it ended with
     exit code 0 and none appeared."""
     seen = module_windows(screen)
-    with examples.running(screen, program, args, work, log_name) as proc:
-        deadline = time.monotonic() + examples.WORK_WAIT_S
-        appeared = set()
+    with running(screen, program, args, work, log_name) as proc:
+        deadline = time.monotonic() + WORK_WAIT_S
+        shown = set()
         while proc.poll() is None and time.monotonic() < deadline:
-            appeared |= module_windows(screen) - seen
+            shown |= module_windows(screen) - seen
             time.sleep(0.2)
         if proc.poll() is None:
             case.fail(f"{program.name} {' '.join(args)}: did not end (see {work / log_name})")
             return False
-        expect(case, f"{program.name} {' '.join(args)}: windows that appeared", sorted(appeared), [])
+        expect(case, f"{program.name} {' '.join(args)}: windows that appeared", sorted(shown), [])
         expect(case, f"{program.name} {' '.join(args)}: exit code", proc.returncode, 0)
-        return not appeared and proc.returncode == 0
+        return not shown and proc.returncode == 0
 
 
 def install_and_remove(case, setup_exe, install_dir, windows_dir, folder_args):
-    foreign = examples.foreign_state()
+    foreign = examplesetup.foreign_state()
     if foreign or install_dir.exists():
         case.fail(f"the prefix already holds parts of the product, not ours to change: "
                   f"{foreign or install_dir}")
@@ -61,18 +63,18 @@ def install_and_remove(case, setup_exe, install_dir, windows_dir, folder_args):
     restart_list = nsisharness.RestartList(work)
     restart_list.save()
     try:
-        named = work / examples.SETUP_NAME
+        named = work / SETUP_NAME
         shutil.copy(setup_exe, named)
-        settings_exe = examples.lay_out_fixtures(work, install_dir / VERSION)
+        settings_exe = examplesetup.lay_out_fixtures(work, install_dir / VERSION)
         screen = xdriver.Screen({**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]})
-        with examples.running(screen, settings_exe, [], work, "settings.log") as settings_program:
+        with running(screen, settings_exe, [], work, "settings.log") as settings_program:
             installed = run_without_window(case, screen, named, ["/qudao=5566", "/S", *folder_args],
                                            work, "setup.log")
-            xdriver.ended(settings_program, examples.END_WAIT_S)
+            xdriver.ended(settings_program, END_WAIT_S)
             if installed:
                 # /S is also the channel rules' "/s" option.
-                examples.check_installed(case, install_dir, settings_program, restart_list,
-                                         windows_dir, channel_flag="1")
+                expect_all(case, examplesetup.installed_facts(
+                    install_dir, settings_program, restart_list, windows_dir, channel_flag="1"))
         if installed:
             after_setup = restart_list.added()
             release = f"{windows_dir}\\{VERSION}"
@@ -80,13 +82,14 @@ def install_and_remove(case, setup_exe, install_dir, windows_dir, folder_args):
             # the engine takes it unquoted only.
             if run_without_window(case, screen, install_dir / VERSION / "Uninstall.exe",
                                   ["/S", *f"_?={release}".split(" ")], work, "uninstall.log"):
-                examples.check_removed(case, install_dir, restart_list, after_setup, windows_dir)
+                expect_all(case, examplesetup.removed_facts(install_dir, restart_list,
+                                                            after_setup, windows_dir))
     finally:
         restart_list.restore()
-        examples.put_back()
+        examplesetup.put_back()
         shutil.rmtree(install_dir, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
-        expect(case, "the prefix as it was found", examples.foreign_state(), [])
+        expect(case, "the prefix as it was found", examplesetup.foreign_state(), [])
 
 
 def refused_folder_runs_nothing(case, setup_exe):
@@ -94,15 +97,15 @@ def refused_folder_runs_nothing(case, setup_exe):
     work = pathlib.Path(tempfile.mkdtemp(prefix="vovavizo-unattended-"))
     try:
         screen = xdriver.Screen({**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]})
-        named = work / examples.SETUP_NAME
+        named = work / SETUP_NAME
         shutil.copy(setup_exe, named)
         default_existed = DEFAULT_DIR.exists()
         run_without_window(case, screen, named, ["/S", "/D=relative", "folder"], work, "refused.log")
         expect(case, "/D=relative: nothing installed",
-               [examples.foreign_state(), (work / "relative folder").exists(),
+               [examplesetup.foreign_state(), (work / "relative folder").exists(),
                 DEFAULT_DIR.exists() and not default_existed], [[], False, False])
     finally:
-        examples.put_back()
+        examplesetup.put_back()
         if not default_existed:
             shutil.rmtree(DEFAULT_DIR, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
@@ -113,23 +116,24 @@ def window_without_switch(case, setup_exe):
     work = pathlib.Path(tempfile.mkdtemp(prefix="vovavizo-unattended-"))
     try:
         screen = xdriver.Screen({**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]})
-        seen = set(screen.windows(examples.INSTALL_SIZE))
-        with examples.running(screen, setup_exe, [], work, "shown.log") as proc:
-            window, place = examples.appeared(case, screen, "SilentInstall silent without /S: no "
-                                              "install window", examples.INSTALL_SIZE, seen)
+        seen = set(screen.windows(INSTALL_SIZE))
+        with running(screen, setup_exe, [], work, "shown.log") as proc:
+            window, place = appeared(case, screen, "SilentInstall silent without /S: no install "
+                                     "window", INSTALL_SIZE, seen)
             if window is None:
                 return
             screen.click(*at(place, CLOSE_START_PAGE))
             expect(case, "the start page's close button ends the setup",
-                   xdriver.ended(proc, examples.END_WAIT_S), True)
-        expect(case, "closed before installing: nothing installed", examples.foreign_state(), [])
+                   xdriver.ended(proc, END_WAIT_S), True)
+        expect(case, "closed before installing: nothing installed",
+               examplesetup.foreign_state(), [])
     finally:
-        examples.put_back()
+        examplesetup.put_back()
         shutil.rmtree(work, ignore_errors=True)
 
 
 def run(case):
-    exe = nsisharness.build(examples.SCRIPT, case.folder / "vantrime_setup.exe")
+    exe = nsisharness.build(SCRIPT, case.folder / "vantrime_setup.exe")
     install_and_remove(case, exe, DEFAULT_DIR, DEFAULT_WINDOWS_DIR, [])
     spaced = pathlib.Path(tempfile.mkdtemp(prefix="vovavizo-unattended-dir-")) / "my vantrime ime"
     try:
