@@ -162,8 +162,12 @@ def put_back(extra_folders=()):
 
 # ---- what the runs did -------------------------------------------------------------------------
 
-def installed_facts(install_dir, settings_program, restart_list):
-    """(label, found, expected) after the setup ran into INSTALL_DIR over the fixtures."""
+def installed_facts(install_dir, settings_program, restart_list, windows_dir=None,
+                    channel_flag="0"):
+    """(label, found, expected) after the setup ran into INSTALL_DIR over the fixtures.
+    WINDOWS_DIR: INSTALL_DIR as the setup names it, when not its Z: form. CHANNEL_FLAG: "1" for
+    a setup started with a "/s" option (the channel rules mark such a start)."""
+    windows_dir = windows_dir or wineharness.windows_path(install_dir)
     facts = []
     release_dir = install_dir / VERSION
     data_dir = PRODUCT_DATA / "vantrime" / VERSION
@@ -185,7 +189,7 @@ def installed_facts(install_dir, settings_program, restart_list):
         ("older IME moved aside", text(SYSTEM32 / "vantrime1.tmp"), "older IME"),
         ("no 64-bit IME in the 32-bit folder", (SYSWOW64 / "libcurl.dll").exists(), False),
         ("earlier release's data removed", (PRODUCT_DATA / "vantrime" / "1.0.0.9").exists(), False)]
-    release = wineharness.windows_path(release_dir)
+    release = f"{windows_dir}\\{VERSION}"
     want = [f"\\??\\{release}\\VantrimeCore1.tmp", "",
             "\\??\\C:\\windows\\system32\\vantrime1.tmp", ""]
     facts.append(("restart list after setup", [e.lower() for e in restart_list.added()],
@@ -194,8 +198,8 @@ def installed_facts(install_dir, settings_program, restart_list):
     values = {name: reg_value(PRODUCT_KEY, name) for name in PRODUCT_VALUES}
     facts.append(("product values", values, {
         "Version": ("REG_SZ", VERSION),
-        "InstallDir": ("REG_SZ", wineharness.windows_path(install_dir)),
-        "Channel": ("REG_SZ", "5566"), "ChannelFlag": ("REG_SZ", "0"),
+        "InstallDir": ("REG_SZ", windows_dir),
+        "Channel": ("REG_SZ", "5566"), "ChannelFlag": ("REG_SZ", channel_flag),
         "ChannelId": ("REG_SZ", "ch042"), "PackageId": ("REG_SZ", "pk7"),
         "SetDefaultInput": ("REG_DWORD", "0x1")}))
     facts += [
@@ -218,9 +222,10 @@ def installed_facts(install_dir, settings_program, restart_list):
     return facts
 
 
-def removed_facts(install_dir, restart_list, after_setup):
+def removed_facts(install_dir, restart_list, after_setup, windows_dir=None):
     """(label, found, expected) after the uninstaller ran; AFTER_SETUP is the restart list's
-    additions as the setup left them."""
+    additions as the setup left them; WINDOWS_DIR as for installed_facts."""
+    windows_dir = windows_dir or wineharness.windows_path(install_dir)
     release_dir = install_dir / VERSION
     recorded = reg_value(PRODUCT_KEY, "UninstallTime", "64")
     facts = [
@@ -240,7 +245,7 @@ def removed_facts(install_dir, restart_list, after_setup):
     # What is still in the release folder (the core library moved aside at setup, and the
     # running uninstaller itself where Windows keeps it) goes with the folder at restart.
     added = restart_list.added()[len(after_setup):]
-    release = wineharness.windows_path(release_dir).lower()
+    release = f"{windows_dir}\\{VERSION}".lower()
     left = sorted(p.name.lower() for p in release_dir.iterdir()) if release_dir.exists() else []
     registered = [e.lower() for e in added[0::2]]
     facts += [

@@ -145,6 +145,8 @@ Function .onInit
   ${VV_GetPackageId} $EXEFILE $PackageId
 FunctionEnd
 
+; Started with /S the same call shows no window and runs both functions itself, into the
+; default folder or the one /D= names; SilentInstall silent above only hides the engine's pages.
 Section
   ${VV_OnSetup} InstallFiles
   ${VV_OnSetupPost} InstallDone

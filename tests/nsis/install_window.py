@@ -143,6 +143,23 @@ def check_link(case, lines, install_folder):
     if content.get("working_dir") != install_folder + "\\2.0.0.1":
         case.fail(f"uninstall link working folder {content.get('working_dir')!r}")
     link.unlink()
+    remove_empty([link.parent, link.parent.parent])
+
+
+def remove_empty(folders):
+    for folder in folders:
+        with contextlib.suppress(OSError):
+            folder.rmdir()
+
+
+def remove_made(install_folder):
+    """Takes away the stand-in uninstaller the script writes into INSTALL_FOLDER, and the
+    folders it made for it once empty: later cases find the prefix as it was."""
+    folder = shelllink.host_path(install_folder)
+    stand_in = folder / "2.0.0.1" / "Uninstall.exe"
+    if stand_in.is_file() and stand_in.read_bytes() == b"not a program":
+        stand_in.unlink()
+    remove_empty([stand_in.parent, folder])
 
 
 def one_click(case, scale=1):
@@ -222,6 +239,9 @@ def keys_while_installing_and_finished(case, scale=1):
 
 def run(case):
     case.build()
-    for scenario in (one_click, custom_path, rejected_path_and_start_page_keys,
-                     keys_while_installing_and_finished):
-        scenario(case)
+    try:
+        for scenario in (one_click, custom_path, rejected_path_and_start_page_keys,
+                         keys_while_installing_and_finished):
+            scenario(case)
+    finally:
+        remove_made(DEFAULT_PATH)
