@@ -18,7 +18,6 @@ Then it prints what the module's service exports answered in the setup, what the
 what the uninstaller removed (files, shortcuts, registry values, restart-list entries), and puts
 the prefix back as it found it (the restart list included). Exit code 0 when everything went as
 the click-through expects."""
-import contextlib
 import os
 import pathlib
 import shutil
@@ -121,13 +120,7 @@ class Driver:
                                ("uninstall_finished", "farewell page")], ex.UNINSTALL_DONE)
 
 
-@contextlib.contextmanager
-def running(screen, program, args, work, log_name):
-    proc = screen.start(program, args, work, work / log_name)
-    try:
-        yield proc
-    finally:
-        xdriver.stop(proc)
+running = xdriver.running
 
 
 def show(value):

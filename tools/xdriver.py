@@ -173,3 +173,14 @@ def stop(proc):
         with contextlib.suppress(ProcessLookupError):
             os.killpg(proc.pid, 9)
         proc.wait()
+
+
+@contextlib.contextmanager
+def running(screen, program, args, work, log_name):
+    """A program on the display, started in WORK with its output in WORK/LOG_NAME; stopped at
+    the end of the block if it still runs."""
+    proc = screen.start(program, args, work, work / log_name)
+    try:
+        yield proc
+    finally:
+        stop(proc)

@@ -12,7 +12,6 @@ in the prefix is removed again and the restart list is put back as it was. The s
 fixtures, the points clicked, the facts checked, the clean-up) lives in tools/examplesetup.py,
 which the demo shares.
 """
-import contextlib
 import os
 import pathlib
 import shutil
@@ -42,14 +41,7 @@ def expect_all(case, facts):
         expect(case, label, got, want)
 
 
-@contextlib.contextmanager
-def running(screen, program, args, work, log_name):
-    """A program of the test on the display, stopped at the end if it still runs."""
-    proc = screen.start(program, args, work, work / log_name)
-    try:
-        yield proc
-    finally:
-        xdriver.stop(proc)
+running = xdriver.running
 
 
 def appeared(case, screen, failure, size, seen):
