@@ -2,7 +2,10 @@
 """Renders the three windows from the built module's own skin package into docs/windows/ with the
 skin viewer (build/win/skin_viewer.exe), one image per page the windows show.
 
-  python3 tools/render_windows.py [OUTPUT_FOLDER]
+  python3 tools/render_windows.py [--raw] [OUTPUT_FOLDER]
+
+--raw also writes each frame's premultiplied pixels (NAME.raw), for exact before/after
+comparisons of a drawing change: `cmp` the files of two runs.
 """
 import pathlib
 import sys
@@ -54,15 +57,20 @@ PAGES = {
 
 
 def main():
-    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "docs" / "windows"
+    args = sys.argv[1:]
+    raw = "--raw" in args
+    args = [a for a in args if a != "--raw"]
+    out = pathlib.Path(args[0]) if args else ROOT / "docs" / "windows"
     out.mkdir(parents=True, exist_ok=True)
     viewer = wineharness.BUILD / "skin_viewer.exe"
     module = wineharness.BUILD / "VoVavizo.dll"
     failed = 0
     with wineharness.session(need_display=False):
         for name, (layout, states) in PAGES.items():
+            extra = ["--raw", wine_path(out / (name[:-len(".png")] + ".raw"))] if raw else []
             code, output = wineharness.run(viewer, ["--layout", layout, "--module", wine_path(module),
-                                                    "--out", wine_path(out / name), *states], timeout=60)
+                                                    "--out", wine_path(out / name), *extra, *states],
+                                           timeout=60)
             if code != 0:
                 print(f"{name}: viewer exit {code}\n{output}")
                 failed += 1
