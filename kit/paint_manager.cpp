@@ -221,6 +221,12 @@ const Picture* CPaintManagerUI::GetPicture(std::wstring_view file) {
   return pictures_.Find(file, GetPackage());
 }
 
+void CPaintManagerUI::DrawPicturePart(DrawingSurface& surface, const Picture& picture,
+                                      const core::PixelRect& source,
+                                      const core::PixelRect& target) {
+  pictures_.Scaled().Draw(surface.Pixels(), surface.Clip(), picture, source, target);
+}
+
 // ---------------------------------------------------------------------------------------------
 // notify
 

@@ -5,7 +5,8 @@
 //      tree        the root control, FindControl, layout at the client size
 //      window      size, drag strip and transparency as the layout's Window element gives them
 //      fonts       the layout's fonts by number, the kit's default font, underline/bold variants
-//      pictures    decoded pictures cached by file name for this manager
+//      pictures    decoded pictures cached by file name for this manager, and their stretched
+//                  parts kept at the sizes they are drawn at
 //      notify      receivers of control notifications
 //      pointer     mouse input routed to controls (hot, pushed, activation)
 //      render      a frame into a 32-bit premultiplied bitmap, clipped to a repaint area
@@ -142,6 +143,11 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // folder); null when found nowhere. Found once per manager, including a miss.
   const Picture* GetPicture(std::wstring_view file);
   std::vector<std::wstring> GetLoadedPictureNames() const { return pictures_.FoundNames(); }
+  // Draws `source` of a picture this manager found onto `target`; a stretched part drawn again
+  // is scaled once at that size and kept for later frames (ScaledPartCache).
+  void DrawPicturePart(DrawingSurface& surface, const Picture& picture,
+                       const core::PixelRect& source, const core::PixelRect& target);
+  const ScaledPartCache& GetScaledParts() const { return pictures_.Scaled(); }
 
   // --- notify
   void AddNotifier(INotifyUI* receiver);
