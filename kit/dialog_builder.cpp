@@ -24,35 +24,40 @@ namespace kit {
 namespace {
 
 // xmllite.dll has no import library in this tool chain: it is loaded from the system folder
-// (never from the search path, where a planted copy could stand) for the length of one build.
+// (never from the search path, where a planted copy could stand) once and kept. Every window and
+// message box builds a layout, and loading the library cost about as much as the build itself.
+// It is never released: that would fall to the module's unload, inside the loader's lock.
 class XmlLiteLibrary {
  public:
+  static const XmlLiteLibrary& Shared() {
+    static const XmlLiteLibrary library;
+    return library;
+  }
+
+  bool CreateReader(ComRef<IXmlReader>* reader) const {
+    if (create_ == nullptr) return false;
+    return SUCCEEDED(create_(__uuidof(IXmlReader), reinterpret_cast<void**>(reader->Receive()),
+                             nullptr));
+  }
+
+ private:
+  using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
+
   XmlLiteLibrary() {
     wchar_t path[MAX_PATH] = {};
     const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
     constexpr wchar_t kName[] = L"\\xmllite.dll";
     if (length == 0 || length + (sizeof kName / sizeof kName[0]) > MAX_PATH) return;
     ::lstrcatW(path, kName);
-    module_ = ::LoadLibraryW(path);
-  }
-  ~XmlLiteLibrary() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
+    const HMODULE module = ::LoadLibraryW(path);
+    if (module == nullptr) return;
+    create_ = reinterpret_cast<CreateXmlReaderFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "CreateXmlReader")));
   }
   XmlLiteLibrary(const XmlLiteLibrary&) = delete;
   XmlLiteLibrary& operator=(const XmlLiteLibrary&) = delete;
 
-  bool CreateReader(ComRef<IXmlReader>* reader) const {
-    if (module_ == nullptr) return false;
-    using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
-    const auto create = reinterpret_cast<CreateXmlReaderFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "CreateXmlReader")));
-    if (create == nullptr) return false;
-    return SUCCEEDED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader->Receive()),
-                            nullptr));
-  }
-
- private:
-  HMODULE module_ = nullptr;
+  CreateXmlReaderFunction create_ = nullptr;
 };
 
 struct Attribute {
@@ -256,10 +261,8 @@ std::unique_ptr<CControlUI> CDialogBuilder::CreateFromBytes(const unsigned char*
                                                             IDialogBuilderCallback* callback,
                                                             CPaintManagerUI* manager) {
   if (manager == nullptr || data == nullptr || size == 0 || size > kMaxLayoutBytes) return nullptr;
-  XmlLiteLibrary library;
-  // Interfaces are released before the library: declared after it.
   ComRef<IXmlReader> reader;
-  if (!library.CreateReader(&reader)) return nullptr;
+  if (!XmlLiteLibrary::Shared().CreateReader(&reader)) return nullptr;
   ComRef<IStream> stream;
   *stream.Receive() = ::SHCreateMemStream(data, static_cast<UINT>(size));
   if (!stream) return nullptr;

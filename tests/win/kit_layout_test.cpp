@@ -302,6 +302,16 @@ TEST(DialogBuilder, ReadsTheLayoutWithAndWithoutByteOrderMark) {
   }
 }
 
+TEST(DialogBuilder, KeepsTheXmlLibraryLoadedBetweenBuilds) {
+  // Loading it again for every window's layout cost about as much as the build itself.
+  const std::string layout = Window(10, 10, "<Container />");
+  for (int build = 0; build < 2; ++build) {
+    Built built(layout);
+    ASSERT_TRUE(built.ok);
+    EXPECT_NE(::GetModuleHandleW(L"xmllite.dll"), nullptr) << "after build " << build;
+  }
+}
+
 TEST(DialogBuilder, AttributesApplyInDocumentOrder) {
   struct Case {
     const char* attributes;
