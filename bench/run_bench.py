@@ -3,9 +3,10 @@
 
   export cost: VoVavizo::CompareVersion against ${VersionCompare} (WordFunc.nsh), same inputs
   skin cost: the install window's first frame against raw inflate + PNG decode
-  first window: a stock Modern UI 2 installer from launch to its visible first page, the bare
-    process start, and our install window's layout from Create to its first layered update,
-    a full repaint and a progress-bar-only repaint
+  first window: a stock Modern UI 2 installer and our install window's layout, launched in
+    turn, each from launch to the window that stays on the screen; the bare process start; and
+    in-process, our layout from Create to its first layered update, a full repaint and a
+    progress-bar-only repaint
   module size: VoVavizo.dll on disk, its sections and resources (tools/module_size.py)
 Further benchmarks register themselves in BENCHES; name some to run only those.
 """
@@ -63,36 +64,82 @@ def skin_cost():
     print(output.strip())
 
 
-# Launches of each program for the window figures; the first of each is a warm-up and not counted.
-WINDOW_LAUNCHES = 6
+# Launches of each program for the window figures, interleaved; the first of each is a warm-up
+# and not counted.
+WINDOW_LAUNCHES = 10
+# A window counts as the one that stays once no other window of its title has come for this long.
+STAY_S = 0.3
 MUI2_TITLE = "Mui2Bench Setup"
 BENCH_WINDOW_TITLE = "vovavizo-bench-window"
 
 
-def _visible(title):
+def _visible_windows(title):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
                            capture_output=True, text=True, timeout=10)
-    return bool(found.stdout.split())
+    return found.stdout.split()
 
 
-def _launch_until_visible(program, args, title, log, timeout=30):
-    """Seconds from starting the program until a visible window of that title is on the X screen.
+class Launch:
+    """One launch watched from outside: when each visible X window of the title was first seen.
 
-    The program is ended (its process group, which this function started) once it was seen."""
+    Under Wine a window can be mapped once and then replaced by another X window (a window that
+    turns layered after it was shown is); the user sees the picture only in the one that stays."""
+
+    def __init__(self, seen, stays):
+        self.seen = seen  # X window id -> seconds from launch to its first sighting
+        self.stays = stays  # the one still on the screen at the end
+
+    @property
+    def first_s(self):
+        return min(self.seen.values())
+
+    @property
+    def stays_s(self):
+        return self.seen[self.stays]
+
+    @property
+    def windows(self):
+        return len(self.seen)
+
+
+def _launch_until_it_stays(program, args, title, log, timeout=30):
+    """Starts the program and watches the X screen until a visible window of that title has
+    stood alone for STAY_S; the program (its process group, which this function started) is then
+    ended."""
     env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
     with open(log, "wb") as out:
         start = time.monotonic()
         proc = subprocess.Popen(["wine", str(program), *args], env=env, stdout=out, stderr=out,
                                 stdin=subprocess.DEVNULL, start_new_session=True)
         try:
-            while not _visible(title):
-                if time.monotonic() - start > timeout or proc.poll() is not None:
+            seen = {}
+            last_change = None
+            while True:
+                now = time.monotonic() - start
+                windows = _visible_windows(title)
+                for window in windows:
+                    if window not in seen:
+                        seen[window] = now
+                        last_change = now
+                if windows and now - last_change >= STAY_S:
+                    return Launch(seen, windows[-1])
+                if now > timeout or proc.poll() is not None:
                     raise SystemExit(f"{program} showed no window titled {title!r}; log: {log}")
-            return time.monotonic() - start
         finally:
             if proc.poll() is None:
                 os.killpg(proc.pid, 9)
             proc.wait()
+
+
+def _interleaved(programs):
+    """Launches of each (label, measure) in turn, A B A B ...; the first round is a warm-up."""
+    launches = {label: [] for label, _ in programs}
+    for round_number in range(WINDOW_LAUNCHES):
+        for label, measure in programs:
+            result = measure()
+            if round_number > 0:
+                launches[label].append(result)
+    return launches
 
 
 def _bare_start(program, log):
@@ -117,10 +164,15 @@ def first_window():
     mui2 = nsisharness.build(HERE / "mui2_first_page.nsi", folder / "mui2.exe")
     window = wineharness.BUILD / "bench_window.exe"
     log = folder / "launch.log"
-    mui2_seconds = _median_after_warmup(lambda: _launch_until_visible(mui2, [], MUI2_TITLE, log))
+    launches = _interleaved([
+        ("mui2", lambda: _launch_until_it_stays(mui2, [], MUI2_TITLE, log)),
+        ("ours", lambda: _launch_until_it_stays(window, ["--hold"], BENCH_WINDOW_TITLE, log)),
+    ])
+    mui2_seconds = statistics.median(l.stays_s for l in launches["mui2"])
+    ours_seconds = statistics.median(l.stays_s for l in launches["ours"])
+    ours_first_seconds = statistics.median(l.first_s for l in launches["ours"])
+    ours_windows = max(l.windows for l in launches["ours"])
     bare_seconds = _median_after_warmup(lambda: _bare_start(window, log))
-    ours_seconds = _median_after_warmup(
-        lambda: _launch_until_visible(window, ["--hold"], BENCH_WINDOW_TITLE, log))
     code, output = wineharness.run(window, timeout=120, log=folder / "in-process.log")
     if code != 0:
         raise SystemExit(f"bench_window failed:\n{output}")
@@ -134,17 +186,19 @@ def first_window():
     progress_ms = figures["progress_repaint_ms"]
     print(f"stock MUI2 installer, launch to visible first page  {mui2_seconds * 1e3:8.1f} ms")
     print(f"bare process start under Wine                       {bare_seconds * 1e3:8.1f} ms")
-    print(f"bench window (install layout), launch to visible    {ours_seconds * 1e3:8.1f} ms")
+    print(f"install layout window, launch to the one that stays {ours_seconds * 1e3:8.1f} ms")
+    print(f"  its first X window seen                           {ours_first_seconds * 1e3:8.1f} ms"
+          f" ({ours_windows} X window(s) at most in one launch)")
     print(f"install layout, Create to first UpdateLayeredWindow {create_ms:8.2f} ms")
     print(f"full repaint of the install window                  {full_ms:8.3f} ms")
     print(f"progress-bar-only repaint                           {progress_ms:8.3f} ms")
     print(f"ratio MUI2 first page / our Create-to-present       {mui2_seconds * 1e3 / create_ms:8.1f} x")
     print(f"ratio MUI2 less bare start / our Create-to-present  "
           f"{(mui2_seconds - bare_seconds) * 1e3 / create_ms:8.1f} x")
-    print(f"ratio MUI2 launch / our launch, both to visible     {mui2_seconds / ours_seconds:8.2f} x")
+    print(f"ratio MUI2 launch / our launch, both to what stays  {mui2_seconds / ours_seconds:8.2f} x")
     print(f"ratio full / progress-only repaint                  {full_ms / progress_ms:8.1f} x")
-    print(f"  (medians of {WINDOW_LAUNCHES - 1} launches after a warm-up; repaints averaged "
-          f"over {int(figures.get('repaint_rounds', 0))} rounds)")
+    print(f"  (medians of {WINDOW_LAUNCHES - 1} interleaved launches after a warm-up; repaints "
+          f"averaged over {int(figures.get('repaint_rounds', 0))} rounds)")
 
 
 def module_size():

@@ -52,13 +52,20 @@ add_custom_command(
   COMMENT "Packing the skin" VERBATIM)
 add_custom_target(vovavizo_generated DEPENDS ${VOVAVIZO_DEF} ${VOVAVIZO_ICON} ${VOVAVIZO_SKIN_ZIP})
 
+# Owners of handles, searches, modules and COM references: header-only, shared by the kit, the
+# setup services and the tests, so that neither of the first two reaches into the other.
+file(GLOB VOVAVIZO_COMMON_HEADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/common/*.h)
+add_library(vovavizo_common INTERFACE ${VOVAVIZO_COMMON_HEADERS})
+target_include_directories(vovavizo_common INTERFACE ${CMAKE_SOURCE_DIR})
+target_link_libraries(vovavizo_common INTERFACE ole32 kernel32)
+
 # The window kit is its own library so that the win tests can drive its classes directly.
 file(GLOB VOVAVIZO_KIT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/kit/*.cpp)
 add_library(vovavizo_kit STATIC ${VOVAVIZO_KIT_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
 target_include_directories(vovavizo_kit PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(vovavizo_kit PRIVATE -Wall -Wextra ${VOVAVIZO_MODULE_CODE_FLAGS})
 # zlib is linked statically; xmllite.dll has no import library here and is loaded at run time.
-target_link_libraries(vovavizo_kit PUBLIC vovavizo_core
+target_link_libraries(vovavizo_kit PUBLIC vovavizo_common vovavizo_core
   ${CMAKE_FIND_ROOT_PATH}/lib/libz.a windowscodecs msimg32 ole32 oleaut32 uuid comctl32 user32 gdi32
   shlwapi)
 
@@ -78,7 +85,7 @@ target_include_directories(VoVavizo PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(VoVavizo PRIVATE -Wall -Wextra ${VOVAVIZO_MODULE_CODE_FLAGS})
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/res -c 65001")
 target_link_options(VoVavizo PRIVATE -static -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)
-target_link_libraries(VoVavizo PRIVATE vovavizo_kit vovavizo_core
+target_link_libraries(VoVavizo PRIVATE vovavizo_common vovavizo_kit vovavizo_core
   shlwapi shell32 ole32 uuid oleaut32 advapi32 user32 gdi32 kernel32)
 
 # The skin viewer: renders a layout into a PNG under Wine (docs images, rendering checks).

@@ -1,7 +1,5 @@
 #include "core/channel_rules.h"
 
-#include <vector>
-
 #include "core/ascii.h"
 #include "core/split.h"
 
@@ -39,44 +37,49 @@ bool IsDecimalDigits(std::wstring_view text) {
   return true;
 }
 
-std::vector<std::wstring> NamePieces(std::wstring_view fileName) {
-  return SplitString(RemoveExtension(fileName), L"_");
+// The "_" piece at `index` (from 0) of the name without extension, or nothing. Only that
+// piece is copied: a name of many pieces costs no allocation per piece.
+std::optional<std::wstring> NamePiece(std::wstring_view fileName, std::size_t index) {
+  const std::wstring stem = RemoveExtension(fileName);
+  std::size_t seen = 0;
+  std::optional<std::wstring> found;
+  ForEachPiece(stem, L"_", [&](std::wstring_view piece) {
+    if (seen++ == index) found.emplace(piece);
+  });
+  return found;
 }
 
 }  // namespace
 
 std::wstring RemoveExtension(std::wstring_view name) {
   // The shell forgets a "." once it meets a "\" or a space after it.
-  std::size_t dot = std::wstring_view::npos;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == L'\\' || name[i] == L' ') {
-      dot = std::wstring_view::npos;
-    } else if (name[i] == L'.') {
-      dot = i;
-    }
-  }
-  return std::wstring(name.substr(0, dot));
+  const std::size_t dot = name.rfind(L'.');
+  const std::size_t forget = name.find_last_of(L"\\ ");
+  const bool cut = dot != std::wstring_view::npos && (forget == std::wstring_view::npos || forget < dot);
+  return std::wstring(name.substr(0, cut ? dot : std::wstring_view::npos));
 }
 
 bool IsDigitGroupName(std::wstring_view nameWithoutExtension) {
-  const auto pieces = SplitString(nameWithoutExtension, L"_");
-  if (pieces.size() != kDigitGroupPieces) return false;
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    if (pieces[i].size() != kDigitGroupLength || !IsDecimalDigits(pieces[i])) return false;
-  }
-  return true;
+  std::size_t pieces = 0;
+  bool digitGroups = true;
+  ForEachPiece(nameWithoutExtension, L"_", [&](std::wstring_view piece) {
+    if (pieces++ == 0) return;
+    if (piece.size() != kDigitGroupLength || !IsDecimalDigits(piece)) digitGroups = false;
+  });
+  return pieces == kDigitGroupPieces && digitGroups;
 }
 
 ChannelNumber ReadChannelNumber(std::wstring_view commandLine, std::wstring_view fileName) {
   ChannelNumber result;
-  for (const auto& token : SplitString(LowerAscii(commandLine), L" ")) {
+  const std::wstring lower = LowerAscii(commandLine);
+  ForEachPiece(lower, L" ", [&](std::wstring_view token) {
     const std::size_t option = token.find(kQudaoOption);
-    if (option != std::wstring::npos) {
+    if (option != std::wstring_view::npos) {
       result.number = token.substr(option + kQudaoOption.size());
     } else if (Contains(token, kSilentOption)) {
       result.flag = true;
     }
-  }
+  });
   if (!result.number.empty()) return result;
 
   const std::wstring name = RemoveExtension(fileName);
@@ -98,14 +101,10 @@ ChannelNumber ReadChannelNumber(std::wstring_view commandLine, std::wstring_view
 }
 
 std::wstring ChannelIdForName(std::wstring_view fileName) {
-  const auto pieces = NamePieces(fileName);
-  return pieces.size() >= 2 ? pieces[1] : std::wstring(kDefaultChannelId);
+  return NamePiece(fileName, 1).value_or(kDefaultChannelId);
 }
 
-std::wstring PackageIdForName(std::wstring_view fileName) {
-  const auto pieces = NamePieces(fileName);
-  return pieces.size() >= 3 ? pieces[2] : std::wstring();
-}
+std::wstring PackageIdForName(std::wstring_view fileName) { return NamePiece(fileName, 2).value_or(std::wstring()); }
 
 bool IsBambooPage(std::wstring_view fileName) { return Contains(fileName, kBambooMarker); }
 

@@ -27,4 +27,16 @@ bool IsSparedFolder(std::wstring_view name, std::wstring_view first, std::wstrin
   return name == first || name == second || name == kAlwaysSparedFolder;
 }
 
+ShellSource ReadShellSource(std::wstring_view fullPath) {
+  ShellSource source;
+  std::wstring_view path = fullPath;
+  const auto isDriveRoot = [](std::wstring_view text) { return text.size() == 3 && text[1] == L':'; };
+  while (path.size() > 1 && path.back() == L'\\' && !isDriveRoot(path)) path.remove_suffix(1);
+  source.path = path;
+  const std::size_t separator = path.find_last_of(L'\\');
+  source.lastComponent = separator == std::wstring_view::npos ? 0 : separator + 1;
+  source.pattern = path.find_first_of(L"*?", source.lastComponent) != std::wstring_view::npos;
+  return source;
+}
+
 }  // namespace core

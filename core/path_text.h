@@ -2,6 +2,7 @@
 //  - ComposePath: parts joined into a zero-filled buffer, all of them or nothing
 //  - IsDotEntry: the "." and ".." entries a folder search returns
 //  - IsSparedFolder: the folder names the shared-data sweep keeps
+//  - ReadShellSource: how the shell's copy and delete read their one source path
 #pragma once
 
 #include <cstddef>
@@ -20,5 +21,18 @@ bool IsDotEntry(std::wstring_view name);
 
 // The two names the script spares and "user", each compared exactly (case-sensitive).
 bool IsSparedFolder(std::wstring_view name, std::wstring_view first, std::wstring_view second);
+
+// One source of the shell's copy or delete, read from its full path (backslashes only).
+struct ShellSource {
+  // The path without trailing backslashes (the shell takes "dir\" as "dir"); a drive root
+  // keeps its backslash, since "C:" alone names the drive's current folder.
+  std::wstring_view path;
+  // Where the last component starts: a copy recreates the source from there on under the
+  // destination, so this is also the part of every entry path the destination does not repeat.
+  std::size_t lastComponent = 0;
+  // The last component holds "*" or "?": the source is every entry of its folder that matches.
+  bool pattern = false;
+};
+ShellSource ReadShellSource(std::wstring_view fullPath);
 
 }  // namespace core

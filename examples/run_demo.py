@@ -27,7 +27,7 @@ def find_box(timeout=30):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = None
-        # The newest window of the box's size: the X window made when it turned layered.
+        # The newest window of the box's size.
         for window in xdotool("search", "--onlyvisible", "--name", "").split():
             shell = dict(line.partition("=")[::2] for line in
                          xdotool("getwindowgeometry", "--shell", window).splitlines())
@@ -51,7 +51,8 @@ def message_box(folder, own_display):
             print("a message box is open over the install window's layout; close it to go on")
             proc.wait(timeout=600)
         else:
-            # Wine makes the box's X window anew when it turns layered: look again once settled.
+            # Looked for again once settled: the box is centred and gets its text after it is
+            # first shown.
             place = find_box() and (time.sleep(1.5) or find_box())
             if place is None:
                 print("the message box did not appear")

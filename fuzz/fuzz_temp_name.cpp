@@ -1,5 +1,6 @@
 // The temporary-name rule and path composition take any text without fault, and never write a
-// name that differs from the rule or runs past its buffer.
+// name that differs from the rule or runs past its buffer; the shell-source reading only ever
+// cuts trailing backslashes and points into the last component.
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -54,5 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     __builtin_trap();
   }
   if (out[capacity] != L'#') __builtin_trap();
+
+  const core::ShellSource source = core::ReadShellSource(all);
+  if (all.substr(0, source.path.size()) != source.path) __builtin_trap();
+  for (wchar_t unit : all.substr(source.path.size())) {
+    if (unit != L'\\') __builtin_trap();
+  }
+  const bool driveRoot = source.path.size() == 3 && source.path[1] == L':';
+  if (source.path.size() > 1 && source.path.back() == L'\\' && !driveRoot) __builtin_trap();
+  if (source.lastComponent > source.path.size()) __builtin_trap();
+  const std::wstring_view last = source.path.substr(source.lastComponent);
+  if (last.find(L'\\') != std::wstring_view::npos) __builtin_trap();
+  if (source.pattern != (last.find_first_of(L"*?") != std::wstring_view::npos)) __builtin_trap();
   return 0;
 }

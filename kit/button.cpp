@@ -120,6 +120,7 @@ void COptionUI::Selected(bool selected, bool notify) {
   if (selected == selected_) return;
   selected_ = selected;
   Invalidate();
+  AnnounceChange(ControlChange::kState);
   if (notify && GetManager() != nullptr) GetManager()->SendNotify(this, kNotifySelectChanged);
 }
 
@@ -143,6 +144,7 @@ void COptionUI::Activate() {
   if (!IsEnabled() || !IsVisible() || GetManager() == nullptr) return;
   selected_ = !selected_;
   Invalidate();
+  AnnounceChange(ControlChange::kState);
   GetManager()->SendNotify(this, kNotifyClick);
   GetManager()->SendNotify(this, kNotifySelectChanged);
 }

@@ -51,6 +51,7 @@ void CControlUI::SetText(std::wstring_view text) {
   if (text == text_) return;
   text_ = text;
   Invalidate();
+  AnnounceChange(ControlChange::kText);
 }
 
 void CControlUI::SetBkColor(std::uint32_t argb) {
@@ -69,12 +70,14 @@ void CControlUI::SetVisible(bool visible) {
   Invalidate();
   visible_ = visible;
   NeedParentUpdate();
+  AnnounceChange(ControlChange::kVisibility);
 }
 
 void CControlUI::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   Invalidate();
+  AnnounceChange(ControlChange::kState);
 }
 
 void CControlUI::SetPos(RECT rect) {
@@ -159,6 +162,24 @@ void CControlUI::Invalidate() {
 
 void CControlUI::NeedParentUpdate() {
   if (manager_ != nullptr) manager_->NeedUpdate();
+}
+
+void CControlUI::AnnounceChange(ControlChange change) {
+  if (manager_ != nullptr) manager_->NotifyControlChange(*this, change);
+}
+
+bool IsShownInTree(const CControlUI& control) {
+  for (const CControlUI* at = &control; at != nullptr; at = at->GetParent()) {
+    if (!at->IsVisible()) return false;
+  }
+  return true;
+}
+
+bool IsEnabledInTree(const CControlUI& control) {
+  for (const CControlUI* at = &control; at != nullptr; at = at->GetParent()) {
+    if (!at->IsEnabled()) return false;
+  }
+  return true;
 }
 
 void CControlUI::DoPaint(DrawingSurface& surface, const core::PixelRect& dirty) {

@@ -12,6 +12,7 @@
 
 #include "core/image_string.h"
 #include "core/placement.h"
+#include "kit/control_change.h"
 
 namespace kit {
 
@@ -122,6 +123,8 @@ class CControlUI {
                  const core::PixelRect* target = nullptr);
   // The parent must lay out again (size, visibility or floating changed).
   void NeedParentUpdate();
+  // Tells the manager's change listener (the screen-reader side) what has just changed.
+  void AnnounceChange(ControlChange change);
 
  private:
   CPaintManagerUI* manager_ = nullptr;
@@ -139,6 +142,10 @@ class CControlUI {
   core::Margins padding_;
   core::PixelRect rect_;
 };
+
+// Whether the control and every control above it are visible (enabled).
+bool IsShownInTree(const CControlUI& control);
+bool IsEnabledInTree(const CControlUI& control);
 
 // Integer-list attribute values as rectangles and margins; missing numbers read as 0.
 core::PixelRect RectFromList(std::wstring_view value);

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/com_ref.h"
 #include "core/layout_values.h"
 #include "kit/button.h"
-#include "kit/com_ref.h"
 #include "kit/combo.h"
 #include "kit/container.h"
 #include "kit/edit.h"
@@ -18,15 +18,16 @@
 #include "kit/paint_manager.h"
 #include "kit/progress.h"
 #include "kit/skin_package.h"
+#include "kit/system_library.h"
 
 namespace kit {
 
 namespace {
 
 // xmllite.dll has no import library in this tool chain: it is loaded from the system folder
-// (never from the search path, where a planted copy could stand) once and kept. Every window and
-// message box builds a layout, and loading the library cost about as much as the build itself.
-// It is never released: that would fall to the module's unload, inside the loader's lock.
+// once, pinned and kept. Every window and message box builds a layout, and loading the library
+// cost about as much as the build itself. Pinned, it needs no release at the module's unload,
+// where a release would fall inside the loader's lock.
 class XmlLiteLibrary {
  public:
   static const XmlLiteLibrary& Shared() {
@@ -34,7 +35,7 @@ class XmlLiteLibrary {
     return library;
   }
 
-  bool CreateReader(ComRef<IXmlReader>* reader) const {
+  bool CreateReader(common::ComRef<IXmlReader>* reader) const {
     if (create_ == nullptr) return false;
     return SUCCEEDED(create_(__uuidof(IXmlReader), reinterpret_cast<void**>(reader->Receive()),
                              nullptr));
@@ -44,15 +45,9 @@ class XmlLiteLibrary {
   using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
   XmlLiteLibrary() {
-    wchar_t path[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-    constexpr wchar_t kName[] = L"\\xmllite.dll";
-    if (length == 0 || length + (sizeof kName / sizeof kName[0]) > MAX_PATH) return;
-    ::lstrcatW(path, kName);
-    const HMODULE module = ::LoadLibraryW(path);
-    if (module == nullptr) return;
-    create_ = reinterpret_cast<CreateXmlReaderFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(module, "CreateXmlReader")));
+    SystemLibrary library(L"xmllite.dll");
+    // The holder's own reference goes with it; the pinned library stays.
+    if (library.Pin()) create_ = library.Find<CreateXmlReaderFunction>("CreateXmlReader");
   }
   XmlLiteLibrary(const XmlLiteLibrary&) = delete;
   XmlLiteLibrary& operator=(const XmlLiteLibrary&) = delete;
@@ -261,9 +256,9 @@ std::unique_ptr<CControlUI> CDialogBuilder::CreateFromBytes(const unsigned char*
                                                             IDialogBuilderCallback* callback,
                                                             CPaintManagerUI* manager) {
   if (manager == nullptr || data == nullptr || size == 0 || size > kMaxLayoutBytes) return nullptr;
-  ComRef<IXmlReader> reader;
+  common::ComRef<IXmlReader> reader;
   if (!XmlLiteLibrary::Shared().CreateReader(&reader)) return nullptr;
-  ComRef<IStream> stream;
+  common::ComRef<IStream> stream;
   *stream.Receive() = ::SHCreateMemStream(data, static_cast<UINT>(size));
   if (!stream) return nullptr;
   reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);

@@ -11,7 +11,13 @@
 //      pointer     mouse input routed to controls (hot, pushed, activation)
 //      render      a frame into a 32-bit premultiplied bitmap, clipped to a repaint area
 //      live        the window it manages: pre-translate filters, the message loop, painting
-//                  and the layered update, mouse and keys routed to controls, keyboard focus
+//                  and the layered update (a transparent window's first frame before it is
+//                  shown), mouse and keys routed to controls, keyboard focus
+//      access      the receiver of control changes a screen reader announces
+// Defined in paint_manager.cpp (package, tree, window, pictures, notify, the live window's
+// filters, loop and dispatch), paint_fonts.cpp (fonts), paint_input.cpp (pointer, the live
+// window's mouse and keys, focus, activation) and paint_present.cpp (render, the live window's
+// painting and layered update); the access block is inline here.
 //
 // A manager works without a window: a test or the skin viewer builds a layout into one, lays it
 // out at the window size and renders frames into bitmaps. Attached to a window (Init), it also
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "core/placement.h"
+#include "kit/control_change.h"
 #include "kit/drawing_surface.h"
 #include "kit/picture.h"
 #include "kit/ui_types.h"
@@ -188,6 +195,9 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // Runs the thread's messages, each offered first to the pre-translate filters of its window,
   // until the quit message; answers its exit code.
   static int MessageLoop();
+  // The same, ending also when `watched` is gone (the system close destroys a window without a
+  // quit message); answers 0 then and leaves a waiting quit message for the caller's loop.
+  static int MessageLoop(HWND watched);
 
   // Manages `window` from now on and watches its messages (and those of its child windows)
   // before they are translated. The window's own messages reach MessageHandler.
@@ -223,11 +233,20 @@ class CPaintManagerUI : public IPreTranslateFilter {
   std::uint64_t GetFrameCount() const { return frameCount_; }
   const core::PixelRect& GetLastFrameArea() const { return lastFrameArea_; }
 
+  // --- accessibility: the one receiver of the changes controls announce (null: none)
+  void SetChangeListener(IControlChangeListener* listener) { changeListener_ = listener; }
+  IControlChangeListener* GetChangeListener() const { return changeListener_; }
+  void NotifyControlChange(CControlUI& control, ControlChange change) {
+    if (changeListener_ != nullptr) changeListener_->OnControlChange(control, change);
+  }
+
  private:
   struct FontEntry {
     FontHandle font;
     LOGFONTW description{};
   };
+  // The kit's default font: the system's default GUI font as it is.
+  static FontEntry DefaultGuiFont();
   HFONT DefaultFont();
 
   std::unique_ptr<CControlUI> root_;
@@ -254,7 +273,11 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // --- live window
   void Detach();
   void OnPaint();
+  // A transparent window's first frame, layered, before the window is first visible.
+  void PresentBeforeShown();
   void Present(const core::PixelRect& area);
+  // The mouse, capture and key messages of the window; true when one was used up.
+  bool RouteInput(UINT message, WPARAM wParam, LPARAM lParam);
   void TrackPointerLeave();
   bool OnKeyDown(UINT key, bool repeated);
 
@@ -267,6 +290,9 @@ class CPaintManagerUI : public IPreTranslateFilter {
   IMessageFilterUI* messageFilters_[kMaxMessageFilters] = {};
   CControlUI* focus_ = nullptr;
   ActivationSource activationSource_ = ActivationSource::kCode;
+
+  // --- accessibility
+  IControlChangeListener* changeListener_ = nullptr;
 };
 
 }  // namespace kit

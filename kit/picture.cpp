@@ -20,20 +20,20 @@ bool PictureDecoder::EnsureFactory() {
 
 bool PictureDecoder::Decode(const std::vector<unsigned char>& bytes, Picture* picture) {
   if (bytes.empty() || bytes.size() > MAXDWORD || !EnsureFactory()) return false;
-  ComRef<IWICStream> stream;
+  common::ComRef<IWICStream> stream;
   if (FAILED(factory_->CreateStream(stream.Receive())) ||
       FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                           static_cast<DWORD>(bytes.size())))) {
     return false;
   }
-  ComRef<IWICBitmapDecoder> decoder;
+  common::ComRef<IWICBitmapDecoder> decoder;
   if (FAILED(factory_->CreateDecoderFromStream(stream.Get(), nullptr,
                                                WICDecodeMetadataCacheOnDemand, decoder.Receive()))) {
     return false;
   }
-  ComRef<IWICBitmapFrameDecode> frame;
+  common::ComRef<IWICBitmapFrameDecode> frame;
   if (FAILED(decoder->GetFrame(0, frame.Receive()))) return false;
-  ComRef<IWICFormatConverter> converter;
+  common::ComRef<IWICFormatConverter> converter;
   if (FAILED(factory_->CreateFormatConverter(converter.Receive())) ||
       FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA,
                                    WICBitmapDitherTypeNone, nullptr, 0.0,
@@ -210,10 +210,10 @@ bool SavePng(const core::ConstPixelView& pixels, const std::wstring& path) {
       straight.push_back((alpha << 24) | channel(16) | channel(8) | channel(0));
     }
   }
-  ComRef<IWICImagingFactory> factory;
-  ComRef<IWICStream> stream;
-  ComRef<IWICBitmapEncoder> encoder;
-  ComRef<IWICBitmapFrameEncode> frame;
+  common::ComRef<IWICImagingFactory> factory;
+  common::ComRef<IWICStream> stream;
+  common::ComRef<IWICBitmapEncoder> encoder;
+  common::ComRef<IWICBitmapFrameEncode> frame;
   if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Receive()))) ||
       FAILED(factory->CreateStream(stream.Receive())) ||

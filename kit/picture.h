@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/com_ref.h"
 #include "core/compositing.h"
-#include "kit/com_ref.h"
 
 namespace kit {
 
@@ -43,7 +43,7 @@ class PictureDecoder {
 
  private:
   bool EnsureFactory();
-  ComRef<IWICImagingFactory> factory_;
+  common::ComRef<IWICImagingFactory> factory_;
 };
 
 // A window draws the same stretched parts at every frame (backgrounds a little smaller than

@@ -8,6 +8,7 @@ void CProgressUI::SetValue(int value) {
   if (value == value_) return;
   value_ = value;
   Invalidate();
+  AnnounceChange(ControlChange::kValue);
 }
 
 void CProgressUI::SetForeImage(std::wstring_view image) {

@@ -1,5 +1,5 @@
 // The skin package.
-//  - InflateStream, FileHandle: zlib and file handles released on every path
+//  - InflateStream: a zlib stream released on every path
 //  - SkinPackage::Open, SkinPackage::Read: directory and member extraction with size and CRC checks
 //  - LoadSkinPackageResource: copying the module's "ZIPRES" resource
 //  - HandOverSkinPackage, HandOverModulePackage, SharedSkinPackage: the module-wide package, first hand-over wins
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 #include <utility>
+
+#include "common/handles.h"
 
 namespace kit {
 
@@ -46,21 +48,6 @@ class InflateStream {
  private:
   z_stream stream_{};
   bool ready_ = false;
-};
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (IsOpen()) ::CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
 };
 
 SkinPackage& ModulePackage() {
@@ -143,8 +130,8 @@ bool ReadPictureBytes(const SkinPackage* package, std::wstring_view name, std::v
 
 bool ReadWholeFile(const std::wstring& path, std::size_t limit, std::vector<unsigned char>* bytes) {
   bytes->clear();
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  common::OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return false;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= 0 ||

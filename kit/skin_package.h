@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/handles.h"
 #include "core/zip_directory.h"
 
 namespace kit {
@@ -82,15 +83,10 @@ class ResourceModule {
   explicit ResourceModule(const wchar_t* path)
       : module_(::LoadLibraryExW(path, nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
-  ~ResourceModule() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
-  ResourceModule(const ResourceModule&) = delete;
-  ResourceModule& operator=(const ResourceModule&) = delete;
-  HINSTANCE Get() const { return module_; }
+  HINSTANCE Get() const { return module_.Get(); }
 
  private:
-  HINSTANCE module_;
+  common::LoadedModule module_;
 };
 
 }  // namespace kit

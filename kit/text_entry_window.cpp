@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "kit/private_messages.h"
+
 namespace kit {
 
 namespace {
@@ -19,11 +21,11 @@ namespace {
 constexpr UINT_PTR kEditId = 1;
 // Sent on to the EDIT once the click that began the edit has been handled by the owner, which
 // takes the mouse capture for that click: only then can the EDIT take it for a drag-selection.
-constexpr UINT kForwardPress = WM_APP + 0x51;
+constexpr UINT kForwardPress = kTextEntryForwardPress;
 // Posted when the EDIT loses the focus. Ending right inside the focus change would destroy the
 // pop-up while the system is still moving activation, or while it destroys the pop-up itself
 // along with its owner; a pop-up already gone never sees the message.
-constexpr UINT kFocusLeft = WM_APP + 0x52;
+constexpr UINT kFocusLeft = kTextEntryFocusLeft;
 // kFocusLeft's wParam when the owner was hidden: the edit ends wherever the focus is.
 constexpr WPARAM kOwnerHidden = 1;
 

@@ -1,6 +1,8 @@
 // WindowImplBase and the notification map:
 //  - CNotifyPump: the map chain and its matching rules
-//  - creation: the six steps of OnCreate, the package hand-over, the layout read
+//  - creation: the six steps of OnCreate, the package hand-over, the layout read, the icon
+//  - the accessible object: made at creation, given to screen readers, cut off when the window
+//    goes
 //  - message dispatch to the handler slots, then the paint manager, then the default
 //  - the frameless handlers, dragging, system close, maximised size
 //  - the Escape filter, notifications, the base OnClick
@@ -8,6 +10,7 @@
 
 #include <windowsx.h>
 
+#include <new>
 #include <vector>
 
 #include "kit/control.h"
@@ -73,7 +76,10 @@ std::wstring ModuleFolder() {
 
 }  // namespace
 
-WindowImplBase::~WindowImplBase() = default;
+// A window destroyed by the wrapper's destructor sends this object no WM_DESTROY.
+WindowImplBase::~WindowImplBase() {
+  if (accessible_) accessible_->Disconnect();
+}
 
 bool WindowImplBase::HandOverPackage() {
   std::vector<unsigned char> archive;
@@ -118,9 +124,13 @@ LRESULT WindowImplBase::OnCreate(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*l
   ::GetClientRect(window, &client);
   ::SetWindowPos(window, nullptr, client.left, client.top, client.right - client.left,
                  client.bottom - client.top, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowIcons(window, ModuleInstance(), GetIconResourceID());
   // 2.
   m_PaintManager.Init(window);
   m_PaintManager.AddPreMessageFilter(this);
+  // From here on screen readers can read the window, its content once it is built.
+  *accessible_.Receive() =
+      new (std::nothrow) AccessibleWindow(window, m_PaintManager, GetAccessibleNames());
   // 3.
   CPaintManagerUI::SetResourcePath(ModuleFolder() + GetSkinFolder());
   // 4. Without its package the window stays empty, unreported.
@@ -142,6 +152,10 @@ LRESULT WindowImplBase::OnCreate(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*l
 
 LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
+  if (message == WM_DESTROY && accessible_) accessible_->Disconnect();
+  if (accessible_ && accessible_->HandleWindowMessage(message, wParam, lParam, &result)) {
+    return result;
+  }
   bool handled = true;
   switch (message) {
     case WM_CREATE: result = OnCreate(message, wParam, lParam, handled); break;

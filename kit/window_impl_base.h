@@ -3,7 +3,8 @@
 //  - CNotifyPump: looks a notification up in a window's map chain and calls the handler
 //  - ResourceType: where a window's layout comes from
 //  - WindowImplBase: builds the window from its layout when created, frameless non-client
-//    handling, dragging by the caption strip, the Escape key filter, the notification map
+//    handling, dragging by the caption strip, the Escape key filter, the notification map, the
+//    taskbar icon and the accessible object screen readers read the window through
 //
 // A derived window supplies its class name, skin file and resource, and usually a map that
 // sends "click" to its OnClick:
@@ -24,8 +25,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/com_ref.h"
+#include "kit/accessible_window.h"
 #include "kit/paint_manager.h"
 #include "kit/ui_types.h"
+#include "kit/window_icon.h"
 #include "kit/window_wnd.h"
 
 namespace kit {
@@ -100,6 +104,11 @@ class WindowImplBase : public CWindowWnd,
   ~WindowImplBase() override;
 
   CPaintManagerUI& GetPaintManager() { return m_PaintManager; }
+  // What WM_GETOBJECT hands screen readers for the client area; null before the window is
+  // created and once it is going. Window thread only.
+  AccessibleWindow* GetAccessible() const {
+    return accessible_ && accessible_->IsConnected() ? accessible_.Get() : nullptr;
+  }
 
   // --- overridable operations
   // Called at the end of window creation, once the control tree is in place.
@@ -131,6 +140,11 @@ class WindowImplBase : public CWindowWnd,
   virtual LPCWSTR GetResourceID() const { return nullptr; }
   // The current window style without WS_CAPTION.
   virtual LONG GetStyle() const;
+  // Spoken names for controls that show no text of their own, by layout name; the entry with an
+  // empty control name names the window when its title is empty. None by default.
+  virtual AccessibleNameTable GetAccessibleNames() const { return {}; }
+  // The icon group of the kit's resource module for the taskbar and Alt+Tab; null for none.
+  virtual LPCWSTR GetIconResourceID() const { return MAKEINTRESOURCEW(kWindowIconResourceId); }
 
   // --- message handling: each handler sets `handled` false to leave the message to the paint
   // manager and then to the default window procedure.
@@ -166,6 +180,9 @@ class WindowImplBase : public CWindowWnd,
   bool HandOverPackage();
   // Step 5: the control tree of the skin file, or null.
   std::unique_ptr<CControlUI> BuildLayout();
+  // Cut off when the window goes, released with this object: the paint manager may be in the
+  // middle of handing it a notification when a receiver destroys the window.
+  common::ComRef<AccessibleWindow> accessible_;
 };
 
 }  // namespace kit

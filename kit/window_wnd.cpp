@@ -1,14 +1,12 @@
 // CWindowWnd and the module-wide state it relies on:
 //  - module instance
-//  - pre-translate filters and the message loop
-//  - class registration, creation, the modal run's wake-up, binding and unbinding in the window
-//    procedure
+//  - pre-translate filters
+//  - class registration, creation, binding and unbinding in the window procedure
 //  - centring, showing, closing, sending
 //  - the modal run
 #include "kit/window_wnd.h"
 
 #include <array>
-#include <utility>
 
 namespace kit {
 
@@ -26,7 +24,7 @@ HINSTANCE ModuleInstance() {
 
 void SetModuleInstance(HINSTANCE instance) { g_moduleInstance = instance; }
 
-// ---- pre-translate filters and the message loop ---------------------------------------------
+// ---- pre-translate filters -----------------------------------------------
 
 namespace {
 
@@ -90,24 +88,6 @@ bool OfferToPreTranslateFilters(const MSG& message) {
   return false;
 }
 
-int MessageLoop() {
-  MSG message = {};
-  for (;;) {
-    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      return static_cast<int>(message.wParam);
-    }
-    // -1 only comes of a bad argument; asking again would spin on the same failure.
-    if (got == -1) {
-      return 0;
-    }
-    if (!OfferToPreTranslateFilters(message)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-  }
-}
-
 // ---- registration, creation, binding --------------------------------------------------------
 
 CWindowWnd::~CWindowWnd() {
@@ -147,27 +127,8 @@ HWND CWindowWnd::Create(HWND owner, LPCWSTR title, DWORD style, DWORD extendedSt
   return window_;
 }
 
-// ---- the modal run's wake-up ----------------------------------------------------------------
-
-namespace {
-
-// The window of the innermost modal run on this thread. Only that run can be waiting for a
-// message when its window goes; an outer run looks at its own window before it waits again.
-thread_local HWND t_modalWindow = nullptr;
-
-// Posted to the thread when the innermost modal window is destroyed. A message sent from another
-// thread (a system close) is handled inside the run's wait for its next message; if that
-// destroys the window, nothing else need arrive to let the run see it.
-constexpr UINT kModalWindowGone = WM_APP + 0x53;
-
-}  // namespace
-
 LRESULT CALLBACK CWindowWnd::WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam) {
-  // Also for a window whose object has already let go of it.
-  if (message == WM_NCDESTROY && window == t_modalWindow) {
-    ::PostThreadMessageW(::GetCurrentThreadId(), kModalWindowGone, 0, 0);
-  }
   CWindowWnd* self = nullptr;
   if (message == WM_NCCREATE) {
     const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -282,6 +243,28 @@ void GiveBackToOwner(HWND owner) {
   }
 }
 
+// Takes the run's result from the WM_CLOSE posted to its window.
+class ModalCloseTap final : public IMessageTap {
+ public:
+  ModalCloseTap(HWND window, HWND owner) : window_(window), owner_(owner) {}
+
+  void OnMessageTaken(const MSG& message) override {
+    if (message.message == WM_CLOSE && message.hwnd == window_) {
+      result_ = static_cast<UINT>(message.wParam);
+      // Enabled before the window goes, so that activation passes to the owner and not to
+      // another program's window.
+      GiveBackToOwner(owner_);
+    }
+  }
+
+  UINT Result() const { return result_; }
+
+ private:
+  HWND window_;
+  HWND owner_;
+  UINT result_ = 0;
+};
+
 }  // namespace
 
 UINT CWindowWnd::ShowModal() {
@@ -295,41 +278,13 @@ UINT CWindowWnd::ShowModal() {
   if (owner != nullptr) {
     ::EnableWindow(owner, FALSE);
   }
-  const HWND outerModalWindow = std::exchange(t_modalWindow, window);
-  UINT result = 0;
-  bool endedOnQuit = false;
-  int quitCode = 0;
-  MSG message = {};
-  while (::IsWindow(window)) {
-    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      endedOnQuit = true;
-      quitCode = static_cast<int>(message.wParam);
-      break;
-    }
-    if (got == -1) {
-      break;
-    }
-    if (message.message == WM_CLOSE && message.hwnd == window) {
-      result = static_cast<UINT>(message.wParam);
-      // Enabled before the window goes, so that activation passes to the owner and not to
-      // another program's window.
-      GiveBackToOwner(owner);
-    }
-    if (!OfferToPreTranslateFilters(message)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
-  }
-  t_modalWindow = outerModalWindow;
-  // Left behind when the window went while its own message was being dispatched.
-  MSG wake = {};
-  ::PeekMessageW(&wake, nullptr, kModalWindowGone, kModalWindowGone, PM_REMOVE);
+  ModalCloseTap tap(window, owner);
+  const RunResult run = RunMessages(window, &tap);
   GiveBackToOwner(owner);
-  if (endedOnQuit) {
-    ::PostQuitMessage(quitCode);
+  if (run.end == RunEnd::kQuit) {
+    ::PostQuitMessage(run.quitCode);
   }
-  return result;
+  return tap.Result();
 }
 
 }  // namespace kit

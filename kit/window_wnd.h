@@ -1,7 +1,6 @@
 // The Win32 window wrapper of the kit and the message runs every window goes through:
 //  - the module instance the kit registers its classes and reads its resources with
 //  - pre-translate filters: who sees a window's messages before they are translated
-//  - MessageLoop: the run of a main window until the quit message
 //  - CWindowWnd: class registration, creation with the object bound to its window, centring,
 //    showing, the modal run, closing with a code, sending messages
 #pragma once
@@ -9,6 +8,9 @@
 #include <windows.h>
 
 #include <cstddef>
+
+// The message runs (RunMessages, MessageLoop) that offer messages to the filters below.
+#include "kit/message_run.h"
 
 namespace kit {
 
@@ -44,12 +46,6 @@ void RemovePreTranslateFilter(IPreTranslateFilter* filter);
 // Offers the message to the filters of its window and of that window's parents, in the order
 // they were added, until one uses it up; true when one did.
 bool OfferToPreTranslateFilters(const MSG& message);
-
-// --- message loop
-
-// Runs the thread's messages, each offered to the filters before it is translated and
-// dispatched, until the quit message; answers the quit message's exit code.
-int MessageLoop();
 
 // --- window wrapper
 

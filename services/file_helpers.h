@@ -3,7 +3,6 @@
 //  - RegisterDeleteAtRestart: a deletion on Windows' restart list
 //  - GetUniqueTempName: the first free temporary name of a path
 //  - MoveAsideForReboot: an existing file moved aside and deleted at restart
-//  - FindSearch: a folder search released on every path
 #pragma once
 
 #include <windows.h>
@@ -35,20 +34,3 @@ bool GetUniqueTempName(wchar_t* out, std::size_t capacity, const wchar_t* path);
 // When `path` exists, renames it to its temporary name and registers that name for deletion
 // at restart.
 void MoveAsideForReboot(const wchar_t* path);
-
-// One FindFirstFileW search, closed when the object goes.
-class FindSearch {
- public:
-  FindSearch(const wchar_t* pattern, WIN32_FIND_DATAW* entry) : handle_(::FindFirstFileW(pattern, entry)) {}
-  ~FindSearch() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
-  }
-  FindSearch(const FindSearch&) = delete;
-  FindSearch& operator=(const FindSearch&) = delete;
-
-  bool Started() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAW* entry) { return ::FindNextFileW(handle_, entry) != FALSE; }
-
- private:
-  HANDLE handle_;
-};

@@ -7,9 +7,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "common/handles.h"
 #include "core/path_text.h"
 #include "plugin/frame.h"
 #include "services/file_helpers.h"
+#include "services/shell_operation.h"
 
 namespace {
 
@@ -18,9 +20,6 @@ constexpr std::size_t kCopyDestinationCapacity = 1204;
 constexpr std::size_t kDeletePathCapacity = 260;
 constexpr std::size_t kRenamePathCapacity = 1024;
 constexpr std::size_t kCleanPathCapacity = 260;
-// A shell list needs a second NUL after its one text; the buffers keep one unit for it, so a
-// text that fills its capacity still ends the list.
-constexpr std::size_t kShellListTerminator = 1;
 
 constexpr FILEOP_FLAGS kSilentShellFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI;
 // Without FOF_NOERRORUI: the shell may still report a folder it cannot delete.
@@ -28,15 +27,6 @@ constexpr FILEOP_FLAGS kCleanShellFlags = FOF_SILENT | FOF_NOCONFIRMATION;
 
 constexpr wchar_t kSharedDataFolder[] = L"C:\\ProgramData\\vantrime\\vantrime\\";
 constexpr wchar_t kSharedDataPattern[] = L"*.*";
-
-int ShellOperation(UINT operation, const wchar_t* from, const wchar_t* to, FILEOP_FLAGS flags) {
-  SHFILEOPSTRUCTW record = {};
-  record.wFunc = operation;
-  record.pFrom = from;
-  record.pTo = to;
-  record.fFlags = flags;
-  return ::SHFileOperationW(&record);
-}
 
 bool IsLinkedFolder(const WIN32_FIND_DATAW& entry) {
   return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -53,13 +43,15 @@ PLUGIN_EXPORT(CopyFileTo) {
   ::CopyFileW(source, destination, FALSE);
 }
 
+// The buffers take what the script may pass; the shell itself takes only paths below
+// kShellPathLimit, and RunShellFileOperation refuses the rest.
 PLUGIN_EXPORT(CopyFolderTo) {
-  wchar_t source[kCopySourceCapacity + kShellListTerminator] = {};
-  wchar_t destination[kCopyDestinationCapacity + kShellListTerminator] = {};
-  const bool sourceFits = PopPathInto(source, kCopySourceCapacity);
-  const bool destinationFits = PopPathInto(destination, kCopyDestinationCapacity);
+  wchar_t source[kCopySourceCapacity] = {};
+  wchar_t destination[kCopyDestinationCapacity] = {};
+  const bool sourceFits = PopPathInto(source);
+  const bool destinationFits = PopPathInto(destination);
   if (!sourceFits || !destinationFits) return;
-  ShellOperation(FO_COPY, source, destination, kSilentShellFlags);
+  RunShellFileOperation(FO_COPY, source, destination, kSilentShellFlags);
 }
 
 PLUGIN_EXPORT(DeleteFileNext) {
@@ -77,7 +69,7 @@ PLUGIN_EXPORT(DeleteFolderNext) {
   if (!core::ComposePath(pattern, kDeletePathCapacity, {folder, L"\\*"})) return;
   {
     WIN32_FIND_DATAW entry = {};
-    FindSearch search(pattern, &entry);
+    common::FindSearch search(pattern, &entry);
     if (search.Started()) {
       do {
         if (core::IsDotEntry(entry.cFileName)) continue;
@@ -112,11 +104,11 @@ PLUGIN_EXPORT(CleanOldFolder) {
   wchar_t pattern[kCleanPathCapacity] = {};
   if (!core::ComposePath(pattern, kCleanPathCapacity, {kSharedDataFolder, kSharedDataPattern})) return;
   WIN32_FIND_DATAW entry = {};
-  FindSearch search(pattern, &entry);
+  common::FindSearch search(pattern, &entry);
   if (!search.Started()) return;
   do {
     if (entry.cFileName[0] == L'.') continue;
-    wchar_t entryPath[kCleanPathCapacity + kShellListTerminator] = {};
+    wchar_t entryPath[kCleanPathCapacity] = {};
     if (!core::ComposePath(entryPath, kCleanPathCapacity, {kSharedDataFolder, entry.cFileName})) continue;
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       if (core::IsSparedFolder(entry.cFileName, firstSpared, secondSpared)) continue;
@@ -125,7 +117,7 @@ PLUGIN_EXPORT(CleanOldFolder) {
       if (IsLinkedFolder(entry)) {
         ::RemoveDirectoryW(entryPath);
       } else {
-        ShellOperation(FO_DELETE, entryPath, nullptr, kCleanShellFlags);
+        RunShellFileOperation(FO_DELETE, entryPath, nullptr, kCleanShellFlags);
       }
     } else {
       ::DeleteFileW(entryPath);

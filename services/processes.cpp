@@ -8,6 +8,7 @@
 #include <shlwapi.h>
 #include <tlhelp32.h>
 
+#include "common/handles.h"
 #include "core/ascii.h"
 #include "plugin/frame.h"
 
@@ -19,25 +20,13 @@ constexpr int kTerminationLimit = 100;
 constexpr std::size_t kFolderCapacity = 1024;
 constexpr wchar_t kUserDataFolder[] = L"OrinImeDeluxe";
 
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  ~OwnedHandle() {
-    if (handle_ != nullptr) ::CloseHandle(handle_);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
+using common::OwnedHandle;
 
 // The setup's own process is never chosen: a script naming its own installer's file would
 // otherwise end the setup half-way without a word.
 DWORD FindProcessByName(const wchar_t* name) {
   OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (snapshot.Get() == nullptr) return 0;
+  if (!snapshot.IsOpen()) return 0;
   const DWORD self = ::GetCurrentProcessId();
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
@@ -75,7 +64,7 @@ PLUGIN_EXPORT(KillProc) {
   for (DWORD id = FindProcessByName(name); id != 0; id = FindProcessByName(name)) {
     EnableDebugPrivilege();
     OwnedHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, id));
-    if (process.Get() == nullptr) return;
+    if (!process.IsOpen()) return;
     ::TerminateProcess(process.Get(), 0);
     if (count > kTerminationLimit) return;
     ++count;

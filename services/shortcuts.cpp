@@ -12,8 +12,8 @@
 
 #include <cwchar>
 
+#include "common/com_ref.h"
 #include "core/link_paths.h"
-#include "kit/com_ref.h"
 #include "plugin/frame.h"
 #include "services/shell_delete.h"
 
@@ -74,14 +74,14 @@ ComposedPath& ComposedPath::Append(const wchar_t* part) {
 // ---- CreateShellLink ----
 
 void CreateShellLink(const wchar_t* linkPath, const wchar_t* targetPath) {
-  kit::ComApartment com;
+  common::ComApartment com;
   if (!com.Ready()) return;
-  kit::ComRef<IShellLinkW> link;
+  common::ComRef<IShellLinkW> link;
   if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(link.Receive())))) {
     return;
   }
-  kit::ComRef<IPersistFile> file;
+  common::ComRef<IPersistFile> file;
   if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive())))) return;
 
   wchar_t workingFolder[kWorkingFolderCapacity] = {};

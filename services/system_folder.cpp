@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "common/handles.h"
 #include "core/path_text.h"
 #include "plugin/frame.h"
 #include "services/file_helpers.h"
@@ -19,27 +20,6 @@ constexpr std::size_t kSystemFileCapacity = 260;
 constexpr wchar_t kImeFileName[] = L"vantrime.ime";
 // In the order they are placed.
 constexpr const wchar_t* kPlacedFileNames[] = {kImeFileName, L"libcurl.dll", L"DeRovuvuvidoVidiri.dll"};
-
-// The kernel module, released when the object goes.
-class KernelModule {
- public:
-  KernelModule() : module_(::LoadLibraryW(L"Kernel32.dll")) {}
-  ~KernelModule() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
-  KernelModule(const KernelModule&) = delete;
-  KernelModule& operator=(const KernelModule&) = delete;
-
-  // Through void(*)(): the one cast between function types that compilers accept silently.
-  template <typename Function>
-  Function Find(const char* name) const {
-    if (module_ == nullptr) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module_, name)));
-  }
-
- private:
-  HMODULE module_;
-};
 
 // Redirection off for the life of the object and back on the same thread when it goes, on
 // every path out of an export. The functions are looked up at run time so that the module
@@ -63,7 +43,7 @@ class RedirectionOff {
   RedirectionOff& operator=(const RedirectionOff&) = delete;
 
  private:
-  KernelModule kernel_;
+  common::LoadedModule kernel_{::LoadLibraryW(L"Kernel32.dll")};
   PVOID saved_ = nullptr;  // the "redirection on" state, should switching off fail
 };
 

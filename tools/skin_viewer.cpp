@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "common/com_ref.h"
 #include "kit/button.h"
-#include "kit/com_ref.h"
 #include "kit/control.h"
 #include "kit/dialog_builder.h"
 #include "kit/drawing_surface.h"
@@ -124,7 +124,7 @@ int Usage() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  kit::ComApartment com;
+  common::ComApartment com;
   std::wstring layoutName, skinFolder, modulePath, outPath, rawPath;
   std::vector<StateChange> changes;
   for (int i = 1; i < argc; ++i) {

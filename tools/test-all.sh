@@ -22,8 +22,10 @@ for fuzzer in build/fuzz/fuzz/fuzz_*; do
   name=$(basename "$fuzzer")
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
+  # The hand-written seeds and the corpus the long mode (tools/fuzz-long.sh) keeps in the tree.
   seeds=()
-  [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+  [ -d "fuzz/seeds/$name" ] && seeds+=("fuzz/seeds/$name")
+  [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   if "$fuzzer" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$corpus" "${seeds[@]}" \
        >"build/fuzz/$name.log" 2>&1; then
     echo "ok   $name"

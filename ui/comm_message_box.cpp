@@ -1,5 +1,5 @@
 // CCommMessageBox:
-//  - what the box tells the window base (class, layout, package)
+//  - what the box tells the window base (class, layout, package, spoken names)
 //  - the button forms
 //  - the click table
 #include "ui/comm_message_box.h"
@@ -8,6 +8,7 @@
 
 #include "kit/control.h"
 #include "kit/skin_package.h"
+#include "ui/accessible_names.h"
 
 namespace ui {
 
@@ -36,6 +37,8 @@ std::wstring CCommMessageBox::GetSkinFile() const { return kLayout; }
 kit::ResourceType CCommMessageBox::GetResourceType() const { return kit::ResourceType::kZipResource; }
 
 LPCWSTR CCommMessageBox::GetResourceID() const { return MAKEINTRESOURCEW(kit::kSkinResourceId); }
+
+kit::AccessibleNameTable CCommMessageBox::GetAccessibleNames() const { return MessageBoxNames(); }
 
 const kit::NotifyMap* CCommMessageBox::GetMessageMap() const {
   static constexpr kit::NotifyMapEntry kEntries[] = {

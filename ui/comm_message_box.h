@@ -45,6 +45,8 @@ class CCommMessageBox : public kit::WindowImplBase {
   std::wstring GetSkinFile() const override;
   kit::ResourceType GetResourceType() const override;
   LPCWSTR GetResourceID() const override;
+  // Names for the close button and for the box itself, which has no title.
+  kit::AccessibleNameTable GetAccessibleNames() const override;
 };
 
 }  // namespace ui

@@ -127,4 +127,37 @@ TEST(FolderEntryRules, DotEntriesAndSparedNames) {
   EXPECT_TRUE(core::IsSparedFolder(L"user", L"", L""));
 }
 
+// The source the shell's copy and delete are handed, as the walk before them reads it.
+TEST(ReadShellSource, PathLastComponentAndPattern) {
+  struct Case {
+    const wchar_t* full;
+    const wchar_t* path;
+    const wchar_t* lastComponent;
+    bool pattern;
+  };
+  const Case cases[] = {
+      {L"C:\\a\\src", L"C:\\a\\src", L"src", false},
+      {L"C:\\a\\src\\", L"C:\\a\\src", L"src", false},      // "dir\" is the folder itself
+      {L"C:\\a\\src\\\\\\", L"C:\\a\\src", L"src", false},
+      {L"C:\\a\\src\\*", L"C:\\a\\src\\*", L"*", true},
+      {L"C:\\a\\src\\*.dll", L"C:\\a\\src\\*.dll", L"*.dll", true},
+      {L"C:\\a\\s?c", L"C:\\a\\s?c", L"s?c", true},
+      {L"C:\\a*\\src", L"C:\\a*\\src", L"src", false},        // only the last component counts
+      {L"C:\\src", L"C:\\src", L"src", false},
+      {L"C:\\", L"C:\\", L"", false},                          // a drive root keeps its backslash
+      {L"\\\\server\\share\\", L"\\\\server\\share", L"share", false},
+      {L"src", L"src", L"src", false},
+      {L"\\", L"\\", L"", false},
+      {L"", L"", L"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.full)));
+    const core::ShellSource source = core::ReadShellSource(c.full);
+    EXPECT_EQ(std::wstring(source.path), c.path);
+    ASSERT_LE(source.lastComponent, source.path.size());
+    EXPECT_EQ(std::wstring(source.path.substr(source.lastComponent)), c.lastComponent);
+    EXPECT_EQ(source.pattern, c.pattern);
+  }
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 """Drives the module's message box with real X input (xdotool) through the real engine.
 
 The installer (message_box.nsi) opens boxes through the test-only probe plug-in over its own
-window; this hook finds each box on the X screen by its size, acts on it as a user would and
-judges the results the installer wrote and whether the installer's own loop ended.
+window; this hook finds each box on the X screen by its size, checks that it came as one X window
+already showing its picture, acts on it as a user would and judges the results the installer
+wrote and whether the installer's own loop ended.
 """
 import contextlib
 import os
@@ -18,8 +19,14 @@ CLOSE_POINT = (336, 13)            # btnClose, 325,2 23x23, inside the title str
 OK_POINT = (200, 144)              # btnOk, 158,126 84x36
 RIGHT_BUTTON_POINT = (296, 144)    # btnCancel, and btnOnlyOk in the one-button form
 EMPTY_POINT = (40, 140)            # background below the icon
+# Pixels of the background picture that no control, text or button form covers: what a box
+# shows there from its first frame on.
+PICTURE_POINTS = (TITLE_POINT, EMPTY_POINT)
 DRAG = (60, 40)
 BOX_WAIT_S = 20
+# How long a new box is watched for a second X window before it is acted on.
+BOX_SETTLE_S = 0.5
+GRAB_WAIT_S = 5
 LOOP_END_S = 10
 STAY_S = 2
 
@@ -49,29 +56,68 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
+# The size of every X window looked at, by id: no window here changes its size, and asking once
+# keeps a look at the screen short enough to catch a window that lives for a few frames.
+_sizes = {}
+
+
 def boxes_on_screen(seen):
     found = []
     for window in xdotool("search", "--onlyvisible", "--name", "").split():
-        if window not in seen:
+        if window in seen:
+            continue
+        if window not in _sizes:
             place = geometry(window)
-            if place and place[2:] == BOX_SIZE:
-                found.append(window)
+            if place is None:
+                continue
+            _sizes[window] = place[2:]
+        if _sizes[window] == BOX_SIZE:
+            found.append(window)
     return found
 
 
-def find_box(seen):
-    """A visible X window of the box's size that was not there before.
+def picture_at(window, points):
+    """The colours of the window's pixels at the points, as the X screen shows them."""
+    place = geometry(window)
+    if place is None:
+        return None
+    try:
+        grab = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"],
+                              capture_output=True, timeout=GRAB_WAIT_S).stdout
+    except subprocess.TimeoutExpired:
+        # import waits on a window that is destroyed while it reads it.
+        return None
+    width, height = place[2:]
+    if len(grab) != width * height * 3:
+        return None
+    return [tuple(grab[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x, y in points]
 
-    Wine makes the X window anew when the box turns layered at its first paint, so the window
-    is looked for again once the box has had a moment to settle."""
+
+def find_box(case, label, seen):
+    """The visible X window of the box's size that was not there before; None when none came.
+
+    A window that turns layered after it was shown is first put on the screen empty, and Wine
+    then replaces it with another X window: the box must come as one window, which shows its
+    background picture from the first sight on. Every new box-sized window seen while the box
+    settles counts."""
     deadline = time.monotonic() + BOX_WAIT_S
     while time.monotonic() < deadline:
-        if boxes_on_screen(seen):
-            time.sleep(0.5)
+        found = boxes_on_screen(seen)
+        if found:
+            first = found[0]
+            first_picture = picture_at(first, PICTURE_POINTS)
+            windows = set(found)
+            settle_end = time.monotonic() + BOX_SETTLE_S
+            while time.monotonic() < settle_end:
+                windows.update(boxes_on_screen(seen))
             settled = boxes_on_screen(seen)
-            if settled:
-                return settled[-1]
-        time.sleep(0.1)
+            if windows != {first} or settled != [first]:
+                case.fail(f"{label}: the box came as {len(windows)} X windows, want one")
+            elif first_picture is None or first_picture != picture_at(first, PICTURE_POINTS):
+                case.fail(f"{label}: the box was first seen without its picture "
+                          f"({first_picture} at {PICTURE_POINTS})")
+            return settled[-1] if settled else None
+        time.sleep(0.02)
     return None
 
 
@@ -152,7 +198,7 @@ def run_installer(case, name, boxes, loop_ends):
     try:
         for index, (action, _) in enumerate(boxes, start=1):
             label = f"{name} box {index} ({action})"
-            window = find_box(seen)
+            window = find_box(case, label, seen)
             if window is None:
                 case.fail(f"{label}: no message box appeared")
                 return

@@ -2,19 +2,26 @@
 //  - the window: class, size, placement over the owner, the button forms
 //  - how a run ends: results and side effects as a table, driven by posted input
 //  - the keyboard focus: Enter and Space act only on a focused button
+//  - the taskbar icon from the resource module, in both sizes
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/control.h"
+#include "kit/window_icon.h"
+#include "kit/window_wnd.h"
+#include "tests/win/fake_host.h"
+#include "tests/win/test_support.h"
 #include "ui/comm_message_box.h"
 
 namespace {
 
+using testsupport::DrainFindsQuit;
 using ui::CCommMessageBox;
 
 constexpr DWORD kModuleWindowStyle = 0x96C80000;
@@ -23,13 +30,16 @@ constexpr SIZE kBoxSize = {353, 180};
 constexpr POINT kOkCentre = {158 + 42, 126 + 18};
 constexpr POINT kRightButtonCentre = {254 + 42, 126 + 18};  // btnCancel and btnOnlyOk
 constexpr POINT kCloseCentre = {325 + 11, 2 + 11};
-// The driver starts once the box has been shown and painted; a run not over by the deadline
-// is ended by destroying the box, which the test reports.
-constexpr UINT kDriveDelayMs = 150;
+// A timer message comes out of a queue only when no posted message, no input, no paint and no
+// quit request is waiting: a timer of the shortest delay is a marker behind all of them. The
+// driver is one, so it starts once the box has been shown and painted; a run not over by the
+// deadline is ended by destroying the box, which the test reports.
+constexpr UINT kDriveDelayMs = USER_TIMER_MINIMUM;
 constexpr UINT kRunDeadlineMs = 5000;
-// Ends the caller's loop when no quit message was passed on to it.
+// Ends the caller's loop when no quit message was passed on to it: a quit passed on comes out
+// before this marker.
 constexpr int kLostQuitCode = 77;
-constexpr UINT kCallerLoopWaitMs = 300;
+constexpr UINT kCallerLoopWaitMs = USER_TIMER_MINIMUM;
 
 LPARAM PointParam(POINT point) { return MAKELPARAM(point.x, point.y); }
 
@@ -121,20 +131,6 @@ void CALLBACK DeadlineTimer(HWND, UINT, UINT_PTR id, DWORD) {
 void CALLBACK LostQuitTimer(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   ::PostQuitMessage(kLostQuitCode);
-}
-
-// Empties the queue of what a run left; true when a quit message was among it.
-bool DrainFindsQuit() {
-  MSG message = {};
-  bool quit = false;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      quit = true;
-    } else {
-      ::DispatchMessageW(&message);
-    }
-  }
-  return quit;
 }
 
 class OwnerWindow {
@@ -356,6 +352,88 @@ TEST_F(MessageBoxTest, EnterAndSpaceActOnlyOnTheFocusedButton) {
     const RunResult run = RunBox(owner_.Get(), c.mode, c.okQuits, c.inputs);
     EXPECT_FALSE(run.trace.deadlinePassed);
     EXPECT_EQ(run.result, c.result);
+  }
+}
+
+// ---- the taskbar icon -----------------------------------------------------------------------
+
+// The kit's resource module for the length of a scope.
+class ResourceModuleScope {
+ public:
+  explicit ResourceModuleScope(HINSTANCE module) : previous_(kit::ModuleInstance()) {
+    kit::SetModuleInstance(module);
+  }
+  ~ResourceModuleScope() { kit::SetModuleInstance(previous_); }
+  ResourceModuleScope(const ResourceModuleScope&) = delete;
+  ResourceModuleScope& operator=(const ResourceModuleScope&) = delete;
+
+ private:
+  HINSTANCE previous_;
+};
+
+// The bitmaps GetIconInfo hands out are the caller's.
+class IconBitmaps {
+ public:
+  explicit IconBitmaps(HICON icon) { ok_ = ::GetIconInfo(icon, &info_) != FALSE; }
+  ~IconBitmaps() {
+    if (info_.hbmColor != nullptr) ::DeleteObject(info_.hbmColor);
+    if (info_.hbmMask != nullptr) ::DeleteObject(info_.hbmMask);
+  }
+  IconBitmaps(const IconBitmaps&) = delete;
+  IconBitmaps& operator=(const IconBitmaps&) = delete;
+
+  // Width and height of the icon's picture; a monochrome mask holds two pictures one above the
+  // other.
+  std::pair<long, long> Size() const {
+    if (!ok_) return {0, 0};
+    BITMAP bitmap = {};
+    ::GetObjectW(info_.hbmColor != nullptr ? info_.hbmColor : info_.hbmMask, sizeof bitmap, &bitmap);
+    return {bitmap.bmWidth, info_.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2};
+  }
+
+ private:
+  ICONINFO info_ = {};
+  bool ok_ = false;
+};
+
+TEST_F(MessageBoxTest, CarriesTheIconGroupOfItsResourceModuleInBothSizes) {
+  static const HMODULE module = ::LoadLibraryW((ProgramFolder() + L"VoVavizo.dll").c_str());
+  ASSERT_NE(module, nullptr);
+  struct Case {
+    const char* what;
+    HINSTANCE resources;
+    bool icons;
+  };
+  const Case cases[] = {
+      {"the module's icon group", module, true},
+      // This program carries the skin package but no icon.
+      {"a resource module without one", ::GetModuleHandleW(nullptr), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResourceModuleScope scope(c.resources);
+    CCommMessageBox box;
+    const HWND window = box.Create(owner_.Get(), L"", kModuleWindowStyle, 0);
+    ASSERT_NE(window, nullptr);
+    const auto smallIcon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+    const auto bigIcon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+    if (!c.icons) {
+      EXPECT_EQ(smallIcon, nullptr);
+      EXPECT_EQ(bigIcon, nullptr);
+      continue;
+    }
+    ASSERT_NE(smallIcon, nullptr);
+    ASSERT_NE(bigIcon, nullptr);
+    const std::pair<long, long> smallSize{::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON)};
+    const std::pair<long, long> bigSize{::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON)};
+    ASSERT_NE(smallSize, bigSize);
+    EXPECT_EQ(IconBitmaps(smallIcon).Size(), smallSize);
+    EXPECT_EQ(IconBitmaps(bigIcon).Size(), bigSize);
+    // The module's own shared icons, not copies the window would have to destroy.
+    EXPECT_EQ(smallIcon, ::LoadImageW(module, MAKEINTRESOURCEW(kit::kWindowIconResourceId), IMAGE_ICON,
+                                  smallSize.first, smallSize.second, LR_SHARED));
+    EXPECT_EQ(bigIcon, ::LoadImageW(module, MAKEINTRESOURCEW(kit::kWindowIconResourceId), IMAGE_ICON,
+                                bigSize.first, bigSize.second, LR_SHARED));
   }
 }
 

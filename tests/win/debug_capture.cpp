@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include <cwchar>
+
 namespace {
 std::mutex g_linesMutex;
 std::vector<std::wstring> g_lines;
+std::wstring g_redirectedFolderRoot;
 }  // namespace
 
 void** FindImportSlot(HMODULE module, const char* dll, const char* function) {
@@ -35,17 +38,34 @@ void WriteSlot(void** slot, void* value) {
   ::VirtualProtect(slot, sizeof(void*), old, &old);
 }
 
-DebugOutputCapture::DebugOutputCapture(HMODULE module) {
-  slot_ = FindImportSlot(module, "kernel32.dll", "OutputDebugStringW");
-  if (slot_ == nullptr) return;
-  original_ = *slot_;
-  Clear();
-  WriteSlot(slot_, reinterpret_cast<void*>(&DebugOutputCapture::Record));
+RedirectedFolderLookup::RedirectedFolderLookup(HMODULE module, const std::wstring& root)
+    : hook_(module, "shell32.dll", "SHGetSpecialFolderPathW", reinterpret_cast<void*>(&Lookup)) {
+  g_redirectedFolderRoot = root;
 }
 
-DebugOutputCapture::~DebugOutputCapture() {
-  if (slot_ != nullptr) WriteSlot(slot_, original_);
+RedirectedFolderLookup::~RedirectedFolderLookup() { g_redirectedFolderRoot.clear(); }
+
+std::wstring RedirectedFolderLookup::FolderOf(int csidl) {
+  wchar_t name[16] = {};
+  ::swprintf(name, 16, L"csidl-%02x", static_cast<unsigned>(csidl & 0xFF));
+  return g_redirectedFolderRoot + L"\\" + name;
 }
+
+BOOL WINAPI RedirectedFolderLookup::Lookup(HWND, LPWSTR out, int csidl, BOOL create) {
+  const std::wstring folder = FolderOf(csidl);
+  if (out == nullptr || g_redirectedFolderRoot.empty() || folder.size() >= MAX_PATH) return FALSE;
+  if (create) ::CreateDirectoryW(folder.c_str(), nullptr);
+  if (::GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return FALSE;
+  std::wmemcpy(out, folder.c_str(), folder.size() + 1);
+  return TRUE;
+}
+
+DebugOutputCapture::DebugOutputCapture(HMODULE module)
+    : hook_(module, "kernel32.dll", "OutputDebugStringW", reinterpret_cast<void*>(&DebugOutputCapture::Record)) {
+  Clear();
+}
+
+DebugOutputCapture::~DebugOutputCapture() = default;
 
 std::vector<std::wstring> DebugOutputCapture::Lines() const {
   std::lock_guard<std::mutex> lock(g_linesMutex);

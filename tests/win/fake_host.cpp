@@ -6,9 +6,17 @@ namespace {
 FakeHost* g_current = nullptr;
 }
 
-FakeHost::FakeHost(int stringSize, const wchar_t* module) : stringSize_(stringSize) {
+FakeHost::FakeHost(int stringSize, const wchar_t* module, HostMemory* memory)
+    : stringSize_(stringSize), memory_(memory) {
   module_ = ::LoadLibraryW(module);
   if (module_ == nullptr) throw std::runtime_error("module did not load");
+  const std::size_t variableUnits = kVariableCount * static_cast<std::size_t>(stringSize);
+  if (memory_ != nullptr) {
+    variables_ = memory_->AllocateVariables(variableUnits);
+  } else {
+    ownVariables_.assign(variableUnits, L'\0');
+    variables_ = ownVariables_.data();
+  }
   extra_.ExecuteCodeSegment = &FakeHost::ExecuteCodeSegment;
   extra_.RegisterPluginCallback = &FakeHost::RegisterPluginCallback;
   g_current = this;
@@ -30,12 +38,26 @@ void FakeHost::Call(const char* exportName) {
   function(nullptr, stringSize_, variables_, &top_, &extra_);
 }
 
-void FakeHost::Push(const std::wstring& text) {
-  auto* node = static_cast<stack_t*>(::GlobalAlloc(GPTR, sizeof(void*) + sizeof(wchar_t) * stringSize_ + 4));
-  const std::size_t length = text.size() < static_cast<std::size_t>(stringSize_ - 1) ? text.size() : stringSize_ - 1;
-  text.copy(node->text, length);
+stack_t* FakeHost::NewNode() {
+  const std::size_t bytes = NodeBytes(stringSize_);
+  auto* node = memory_ != nullptr ? memory_->AllocateNode(bytes) : static_cast<stack_t*>(::GlobalAlloc(GPTR, bytes));
+  if (node == nullptr) throw std::runtime_error("no memory for a stack node");
   node->next = top_;
   top_ = node;
+  return node;
+}
+
+void FakeHost::Push(const std::wstring& text) {
+  stack_t* node = NewNode();
+  const std::size_t length = text.size() < static_cast<std::size_t>(stringSize_ - 1) ? text.size() : stringSize_ - 1;
+  text.copy(node->text, length);
+}
+
+stack_t* FakeHost::PushFilling(const std::wstring& text) {
+  stack_t* node = NewNode();
+  const std::size_t room = (NodeBytes(stringSize_) - sizeof(void*)) / sizeof(wchar_t);
+  text.copy(node->text, text.size() < room ? text.size() : room);
+  return node;
 }
 
 void FakeHost::PushMany(std::initializer_list<std::wstring> topFirst) {
@@ -51,7 +73,11 @@ bool FakeHost::Pop(std::wstring* text) {
   std::size_t length = 0;
   while (length < static_cast<std::size_t>(stringSize_) && node->text[length] != 0) ++length;
   if (text) text->assign(node->text, length);
-  ::GlobalFree(node);
+  if (memory_ != nullptr) {
+    memory_->FreeNode(node);
+  } else {
+    ::GlobalFree(node);
+  }
   return true;
 }
 

@@ -3,7 +3,8 @@
 // ExecuteCodeSegment record their calls, and exports called through GetProcAddress.
 //
 // ExecuteCodeSegment runs C++ callbacks registered per script position, so a test can play
-// the script functions a window's worker runs.
+// the script functions a window's worker runs. A test may bring its own memory for the nodes
+// and the variables block (HostMemory), to put guard pages behind them.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,16 @@
 
 #include "plugin/host.h"
 
+// Where the host gets its stack nodes and its variables block, and where it gives its nodes
+// back: GlobalAlloc and GlobalFree unless a test brings its own.
+class HostMemory {
+ public:
+  virtual ~HostMemory() = default;
+  virtual stack_t* AllocateNode(std::size_t bytes) = 0;  // zero-filled, as GPTR gives it
+  virtual void FreeNode(stack_t* node) = 0;
+  virtual wchar_t* AllocateVariables(std::size_t units) = 0;  // zero-filled, lives as long as this
+};
+
 class FakeHost {
  public:
   struct ExecuteCall {
@@ -24,7 +35,12 @@ class FakeHost {
     DWORD threadId;
   };
 
-  explicit FakeHost(int stringSize = 1024, const wchar_t* module = L"VoVavizo.dll");
+  // The engine's variables: 25 strings of the string size each.
+  static constexpr std::size_t kVariableCount = 25;
+  // A node: the link, the string size in characters, four spare bytes.
+  static std::size_t NodeBytes(int stringSize) { return sizeof(void*) + sizeof(wchar_t) * stringSize + 4; }
+
+  explicit FakeHost(int stringSize = 1024, const wchar_t* module = L"VoVavizo.dll", HostMemory* memory = nullptr);
   ~FakeHost();
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
@@ -39,13 +55,19 @@ class FakeHost {
   FARPROC Find(const char* exportName) const;
 
   void Push(const std::wstring& text);
+  // Writes as much of `text` as the node holds, its four spare bytes included, with no NUL of
+  // its own: a host that does not cut. A text of the string size or more arrives unterminated.
+  stack_t* PushFilling(const std::wstring& text);
   void PushMany(std::initializer_list<std::wstring> topFirst);  // first argument ends on top
   bool Pop(std::wstring* text);
   std::wstring PopOr(const std::wstring& fallback = L"<empty>");
   std::vector<std::wstring> Drain();  // every node, top first
   std::size_t Depth() const;
-  // Length of the top text in code units, read without trusting a terminator past the node.
+  // The top node, for tests that look at the nodes themselves.
   stack_t* Top() const { return top_; }
+  // Lets go of the nodes without reading or freeing them: for a stack a check found broken,
+  // whose nodes the test's own HostMemory takes back.
+  void AbandonStack() { top_ = nullptr; }
 
   // A script function the host runs when ExecuteCodeSegment is asked for `position`.
   void OnExecute(int position, std::function<void(HWND)> body);
@@ -58,10 +80,14 @@ class FakeHost {
   static int __stdcall ExecuteCodeSegment(int position, HWND window);
   static int __stdcall RegisterPluginCallback(HMODULE module, PluginCallback callback);
 
+  stack_t* NewNode();
+
   int stringSize_;
   HMODULE module_ = nullptr;
+  HostMemory* memory_ = nullptr;
   stack_t* top_ = nullptr;
-  wchar_t variables_[1024 * 25] = {};
+  std::vector<wchar_t> ownVariables_;
+  wchar_t* variables_ = nullptr;
   extra_parameters extra_ = {};
   mutable std::mutex mutex_;
   std::map<int, std::function<void(HWND)>> scripts_;

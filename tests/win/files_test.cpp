@@ -18,6 +18,7 @@
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
 #include "tests/win/pending_renames.h"
+#include "tests/win/scratch.h"
 
 namespace {
 
@@ -38,30 +39,9 @@ std::string ReadText(const std::wstring& path) {
 
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The names in a folder but "." and "..", by Win32 calls (which take the long form of a path).
-std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry = {};
-  FindSearch search((folder + L"\\*").c_str(), &entry);
-  if (!search.Started()) return names;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (search.Next(&entry));
-  return names;
-}
-
-void RemoveTree(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  ::SetFileAttributesW(path.c_str(), (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    ::DeleteFileW(path.c_str());
-    return;
-  }
-  for (const auto& name : FolderEntries(path)) RemoveTree(path + L"\\" + name);
-  ::RemoveDirectoryW(path.c_str());
-}
+// By Win32 calls, which take the long form of a path.
+using scratch::RemoveTree;
+std::vector<std::wstring> FolderEntries(const std::wstring& folder) { return scratch::EntryNames(folder); }
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class WorkFolder {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/com_ref.h"
+#include "common/com_ref.h"
 #include "kit/control.h"
 #include "kit/dialog_builder.h"
 #include "kit/drawing_surface.h"
@@ -34,10 +34,10 @@ struct Pixels {
 };
 
 inline std::string EncodePng(const Pixels& picture) {
-  kit::ComRef<IWICImagingFactory> factory;
-  kit::ComRef<IStream> stream;
-  kit::ComRef<IWICBitmapEncoder> encoder;
-  kit::ComRef<IWICBitmapFrameEncode> frame;
+  common::ComRef<IWICImagingFactory> factory;
+  common::ComRef<IStream> stream;
+  common::ComRef<IWICBitmapEncoder> encoder;
+  common::ComRef<IWICBitmapFrameEncode> frame;
   if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(factory.Receive()))) ||

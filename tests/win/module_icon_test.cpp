@@ -10,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "common/handles.h"
 #include "tests/win/fake_host.h"
 
 namespace {
@@ -19,10 +20,6 @@ constexpr int kIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 96, 128};
 constexpr WORD kIconGroupId = 1;
 constexpr std::uint32_t kBackground = 0x00FF00FFu;  // magenta: shows where the icon left it alone
 
-struct ModuleDeleter {
-  void operator()(HMODULE module) const { ::FreeLibrary(module); }
-};
-using ModuleHolder = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleDeleter>;
 struct IconDeleter {
   void operator()(HICON icon) const { ::DestroyIcon(icon); }
 };
@@ -101,14 +98,13 @@ int Blue(std::uint32_t rgb) { return rgb & 0xFF; }
 class ModuleIcon : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_.reset(::LoadLibraryExW((ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr,
-                                   LOAD_LIBRARY_AS_DATAFILE));
-    ASSERT_NE(module_, nullptr);
-    group_ = Find(module_.get(), MAKEINTRESOURCEW(kIconGroupId), RT_GROUP_ICON);
+    ASSERT_TRUE(module_.IsLoaded());
+    group_ = Find(module_.Get(), MAKEINTRESOURCEW(kIconGroupId), RT_GROUP_ICON);
     ASSERT_NE(group_.bytes, nullptr);
   }
 
-  ModuleHolder module_;
+  const common::LoadedModule module_{::LoadLibraryExW(
+      (ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)};
   Resource group_;
 };
 
@@ -133,7 +129,7 @@ TEST_F(ModuleIcon, EverySizeMakesAnIconWithItsPicture) {
     const int id = ::LookupIconIdFromDirectoryEx(const_cast<BYTE*>(group_.bytes), TRUE, size, size,
                                                  LR_DEFAULTCOLOR);
     ASSERT_NE(id, 0);
-    const Resource entry = Find(module_.get(), MAKEINTRESOURCEW(id), RT_ICON);
+    const Resource entry = Find(module_.Get(), MAKEINTRESOURCEW(id), RT_ICON);
     ASSERT_NE(entry.bytes, nullptr);
     IconHolder icon(::CreateIconFromResourceEx(const_cast<BYTE*>(entry.bytes), entry.size, TRUE,
                                                0x00030000, size, size, LR_DEFAULTCOLOR));
@@ -155,7 +151,7 @@ TEST_F(ModuleIcon, EverySizeMakesAnIconWithItsPicture) {
 TEST_F(ModuleIcon, LoadImageGivesEverySizeAtItsOwnSize) {
   for (int size : kIconSizes) {
     SCOPED_TRACE(size);
-    IconHolder icon(static_cast<HICON>(::LoadImageW(module_.get(), MAKEINTRESOURCEW(kIconGroupId),
+    IconHolder icon(static_cast<HICON>(::LoadImageW(module_.Get(), MAKEINTRESOURCEW(kIconGroupId),
                                                     IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
     ASSERT_NE(icon, nullptr);
     const Drawn drawn = Draw(icon.get(), size);

@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
-#include <type_traits>
 
+#include "common/handles.h"
 #include "tests/win/fake_host.h"
 
 namespace {
@@ -20,24 +19,17 @@ constexpr DWORD kNotRunExitCode = 0xFFFFFFFFu;
 // The probe's output is a few lines; a larger file would mean a runaway probe.
 constexpr DWORD kOutputCapacity = 64 * 1024;
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const {
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
 struct Outcome {
   DWORD exitCode = kNotRunExitCode;
   std::string out;
   std::string err;
 };
 
-Handle InheritableFile(const std::wstring& path) {
+// INVALID_HANDLE_VALUE when it cannot be made.
+HANDLE InheritableFile(const std::wstring& path) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  return Handle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+  return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
 }
 
 std::string ReadWhole(HANDLE file) {
@@ -62,31 +54,31 @@ Outcome RunProbe(const wchar_t* probe, const char* caseName) {
   const std::wstring outPath = base + L".out";
   const std::wstring errPath = base + L".err";
   {
-    Handle out = InheritableFile(outPath);
-    Handle err = InheritableFile(errPath);
-    if (out == nullptr || err == nullptr) return outcome;
+    const common::OwnedHandle out(InheritableFile(outPath));
+    const common::OwnedHandle err(InheritableFile(errPath));
+    if (!out.IsOpen() || !err.IsOpen()) return outcome;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
-    startup.hStdOutput = out.get();
-    startup.hStdError = err.get();
+    startup.hStdOutput = out.Get();
+    startup.hStdError = err.Get();
     const std::wstring program = folder + probe;
     std::wstring commandLine = L"\"" + program + L"\" " + std::wstring(caseName, caseName + std::strlen(caseName));
     PROCESS_INFORMATION info{};
     if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                          nullptr, &startup, &info)) {
-      Handle process(info.hProcess);
-      Handle thread(info.hThread);
-      if (::WaitForSingleObject(process.get(), kProbeWaitMilliseconds) == WAIT_OBJECT_0) {
-        ::GetExitCodeProcess(process.get(), &outcome.exitCode);
+      const common::OwnedHandle process(info.hProcess);
+      const common::OwnedHandle thread(info.hThread);
+      if (::WaitForSingleObject(process.Get(), kProbeWaitMilliseconds) == WAIT_OBJECT_0) {
+        ::GetExitCodeProcess(process.Get(), &outcome.exitCode);
       } else {
-        ::TerminateProcess(process.get(), kNotRunExitCode);
-        ::WaitForSingleObject(process.get(), kProbeWaitMilliseconds);
+        ::TerminateProcess(process.Get(), kNotRunExitCode);
+        ::WaitForSingleObject(process.Get(), kProbeWaitMilliseconds);
       }
     }
-    outcome.out = ReadWhole(out.get());
-    outcome.err = ReadWhole(err.get());
+    outcome.out = ReadWhole(out.Get());
+    outcome.err = ReadWhole(err.Get());
   }
   ::DeleteFileW(outPath.c_str());
   ::DeleteFileW(errPath.c_str());

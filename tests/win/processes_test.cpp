@@ -15,6 +15,7 @@
 
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
+#include "tests/win/test_support.h"
 
 namespace {
 
@@ -30,14 +31,14 @@ std::wstring Lower(std::wstring text) {
 // Processes listed under `name` (case ignored), as the system's process list gives them.
 std::vector<DWORD> ListedProcesses(const std::wstring& name) {
   std::vector<DWORD> ids;
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  common::OwnedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.IsOpen()) return ids;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+  for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;
+       more = ::Process32NextW(snapshot.Get(), &entry)) {
     if (Lower(entry.szExeFile) == Lower(name)) ids.push_back(entry.th32ProcessID);
   }
-  ::CloseHandle(snapshot);
   return ids;
 }
 
@@ -175,11 +176,11 @@ TEST_F(ProcessesTest, NeverEndsItsOwnProcessButEndsOthersOfThatName) {
   PROCESS_INFORMATION info = {};
   ASSERT_TRUE(::CreateProcessW(caller.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
                                nullptr, nullptr, &startup, &info));
-  ::CloseHandle(info.hThread);
-  EXPECT_EQ(::WaitForSingleObject(info.hProcess, kEndWaitMilliseconds), WAIT_OBJECT_0);
+  const common::OwnedHandle process(info.hProcess);
+  const common::OwnedHandle thread(info.hThread);
+  EXPECT_EQ(::WaitForSingleObject(process.Get(), kEndWaitMilliseconds), WAIT_OBJECT_0);
   DWORD code = 0;
-  ::GetExitCodeProcess(info.hProcess, &code);
-  ::CloseHandle(info.hProcess);
+  ::GetExitCodeProcess(process.Get(), &code);
   EXPECT_EQ(code, kSurvived);
   EXPECT_TRUE(children_[0]->EndsTerminated());
   EXPECT_TRUE(children_[1]->EndsTerminated());

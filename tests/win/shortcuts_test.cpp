@@ -16,6 +16,8 @@
 
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
+#include "tests/win/scratch.h"
+#include "tests/win/test_support.h"
 
 namespace {
 
@@ -36,30 +38,13 @@ bool Exists(const std::wstring& path) {
 }
 
 void WriteFile(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << testing::PrintToString(path);
-  ::CloseHandle(file);
+  common::OwnedHandle file(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(file.IsOpen()) << testing::PrintToString(path);
 }
 
 // Test-side removal, so clean-up never depends on the code under test.
-void RemoveTree(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    ::DeleteFileW(path.c_str());
-    return;
-  }
-  WIN32_FIND_DATAW entry;
-  HANDLE search = ::FindFirstFileW(Join(path, L"*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name != L"." && name != L"..") RemoveTree(Join(path, name));
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
-  }
-  ::RemoveDirectoryW(path.c_str());
-}
+using scratch::RemoveTree;
 
 // Removes a tree the test made, also when an assertion ends the test early.
 struct TreeRemoval {
@@ -67,18 +52,7 @@ struct TreeRemoval {
   ~TreeRemoval() { RemoveTree(path); }
 };
 
-std::vector<std::wstring> Entries(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = ::FindFirstFileW(Join(folder, L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (::FindNextFileW(search, &entry));
-  ::FindClose(search);
-  return names;
-}
+std::vector<std::wstring> Entries(const std::wstring& folder) { return scratch::EntryNames(folder); }
 
 struct LinkContent {
   bool loaded = false;
@@ -89,25 +63,21 @@ struct LinkContent {
 // Reads a shortcut file back with the shell's own link object, on the calling (COM) thread.
 LinkContent ReadLink(const std::wstring& path) {
   LinkContent content;
-  IShellLinkW* link = nullptr;
+  common::ComRef<IShellLinkW> link;
+  common::ComRef<IPersistFile> file;
   if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link)))) {
+                                reinterpret_cast<void**>(link.Receive()))) ||
+      FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive()))) ||
+      FAILED(file->Load(path.c_str(), STGM_READ))) {
     return content;
   }
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    if (SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
-      content.loaded = true;
-      wchar_t buffer[MAX_PATH] = {};
-      link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-      content.target = buffer;
-      std::fill(std::begin(buffer), std::end(buffer), L'\0');
-      link->GetWorkingDirectory(buffer, MAX_PATH);
-      content.workingFolder = buffer;
-    }
-    file->Release();
-  }
-  link->Release();
+  content.loaded = true;
+  wchar_t buffer[MAX_PATH] = {};
+  link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+  content.target = buffer;
+  std::fill(std::begin(buffer), std::end(buffer), L'\0');
+  link->GetWorkingDirectory(buffer, MAX_PATH);
+  content.workingFolder = buffer;
   return content;
 }
 

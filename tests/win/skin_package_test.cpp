@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "tests/win/fake_host.h"
+#include "tests/win/test_support.h"
 #include "tests/zip_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using common::OwnedHandle;
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -38,53 +40,21 @@ FixtureMember Deflated(const std::string& name, const std::string& data) {
   return FixtureMember{name, data, 8, RawDeflate(data)};
 }
 
-class LibraryHandle {
- public:
-  explicit LibraryHandle(HMODULE module) : module_(module) {}
-  ~LibraryHandle() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
-  LibraryHandle(const LibraryHandle&) = delete;
-  LibraryHandle& operator=(const LibraryHandle&) = delete;
-  HMODULE Get() const { return module_; }
-
- private:
-  HMODULE module_;
-};
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 bool ReadWholeFile(const std::wstring& path, Bytes* bytes) {
-  HANDLE raw = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (raw == INVALID_HANDLE_VALUE) return false;
-  const DWORD size = ::GetFileSize(raw, nullptr);
+  OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.IsOpen()) return false;
+  const DWORD size = ::GetFileSize(file.Get(), nullptr);
   bytes->resize(size);
   DWORD read = 0;
-  const bool ok = ::ReadFile(raw, bytes->data(), size, &read, nullptr) && read == size;
-  ::CloseHandle(raw);
-  return ok;
+  return ::ReadFile(file.Get(), bytes->data(), size, &read, nullptr) && read == size;
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& data) {
-  HANDLE raw = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (raw == INVALID_HANDLE_VALUE) return false;
+  OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!file.IsOpen()) return false;
   DWORD written = 0;
-  const bool ok = ::WriteFile(raw, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
-                  written == data.size();
-  ::CloseHandle(raw);
-  return ok;
+  return ::WriteFile(file.Get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+         written == data.size();
 }
 
 // The files the package is packed from: the layouts and pictures at the top of skin/.
@@ -92,17 +62,17 @@ std::vector<std::wstring> SkinFileNames() {
   std::vector<std::wstring> names;
   for (const wchar_t* pattern : {L"*.xml", L"*.png", L"*.ico"}) {
     WIN32_FIND_DATAW found{};
-    FindHandle search(::FindFirstFileW((std::wstring(VOVAVIZO_SKIN_FOLDER) + pattern).c_str(), &found));
-    if (search.Get() == INVALID_HANDLE_VALUE) continue;
+    common::FindSearch search((std::wstring(VOVAVIZO_SKIN_FOLDER) + pattern).c_str(), &found);
+    if (!search.Started()) continue;
     do {
       if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
-    } while (::FindNextFileW(search.Get(), &found));
+    } while (search.Next(&found));
   }
   return names;
 }
 
 TEST(SkinPackageResource, TheModuleCarriesEveryFileOfTheSkinDeflated) {
-  LibraryHandle module(::LoadLibraryExW((ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  common::LoadedModule module(::LoadLibraryExW((ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   ASSERT_NE(module.Get(), nullptr);
   Bytes archive;
   ASSERT_TRUE(kit::LoadSkinPackageResource(module.Get(), &archive));
@@ -138,7 +108,7 @@ std::wstring SwapCase(std::wstring text) {
 }
 
 TEST(SkinPackageResource, FindsLayoutsWhateverTheLetterCaseOfTheReference) {
-  LibraryHandle module(::LoadLibraryExW((ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  common::LoadedModule module(::LoadLibraryExW((ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   Bytes archive;
   ASSERT_TRUE(kit::LoadSkinPackageResource(module.Get(), &archive));
   kit::SkinPackage package;
@@ -256,7 +226,7 @@ TEST(SharedSkinPackage, TheFirstArchiveThatOpensIsKeptAndLaterOnesAreIgnored) {
 
   // A window of the module hands over the module's own package, which is then ignored too; a
   // module without one reports it, whatever the kit already holds.
-  LibraryHandle module(::LoadLibraryExW((ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  common::LoadedModule module(::LoadLibraryExW((ProgramFolder() + L"VoVavizo.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   ASSERT_NE(module.Get(), nullptr);
   EXPECT_TRUE(kit::HandOverModulePackage(module.Get()));
   EXPECT_FALSE(kit::HandOverModulePackage(::GetModuleHandleW(nullptr)));

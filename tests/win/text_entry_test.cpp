@@ -20,6 +20,7 @@
 #include "kit/text_entry_window.h"
 #include "kit/window_wnd.h"
 #include "tests/win/kit_fixture.h"
+#include "tests/win/test_support.h"
 
 namespace {
 
@@ -61,20 +62,9 @@ struct Receiver : kit::ITextEntryReceiver {
   }
 };
 
-// Runs the thread's messages for a while, as the kit's loop would.
-void Pump(DWORD milliseconds = 50) {
-  const DWORD start = ::GetTickCount();
-  do {
-    MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (!kit::OfferToPreTranslateFilters(message)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-    }
-    ::Sleep(5);
-  } while (::GetTickCount() - start < milliseconds);
-}
+// Every message posted so far (the keys, the characters the loop makes of them, what handling
+// them posts) has been handled.
+void Settle() { ASSERT_TRUE(testsupport::SettlePosted()) << "the posted messages did not settle"; }
 
 RECT ScreenRect(HWND window) {
   RECT rect{};
@@ -94,12 +84,12 @@ void PressKey(HWND edit, WORD key) {
   const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
   ::PostMessageW(edit, WM_KEYDOWN, key, 1 | (static_cast<LPARAM>(scan) << 16));
   ::PostMessageW(edit, WM_KEYUP, key, 1 | (static_cast<LPARAM>(scan) << 16) | (3u << 30));
-  Pump();
+  Settle();
 }
 
 void TypeCharacters(HWND edit, const std::wstring& text, UINT message = WM_CHAR) {
   for (wchar_t character : text) ::PostMessageW(edit, message, character, 1);
-  Pump();
+  Settle();
 }
 
 std::wstring ClipboardText() {
@@ -153,7 +143,7 @@ TEST(TextEntryWindow, LiesExactlyOverTheControlAndFollowsItsOwner) {
     CTextEntryWindow::Options options;
     options.multiLine = c.multiLine;
     ASSERT_TRUE(entry.Open(owner, c.control, L"text", PlainLook(c.control), options, &receiver));
-    Pump();
+    Settle();
     const RECT placed = ScreenRect(entry.GetHWND());
     EXPECT_EQ(placed.left, kOwnerAt.x + c.control.left);
     EXPECT_EQ(placed.top, kOwnerAt.y + c.control.top);
@@ -169,7 +159,7 @@ TEST(TextEntryWindow, LiesExactlyOverTheControlAndFollowsItsOwner) {
     EXPECT_EQ(::GetFocus(), entry.GetEditWindow());
 
     ::SetWindowPos(owner, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Pump();
+    Settle();
     const RECT moved = ScreenRect(entry.GetHWND());
     EXPECT_EQ(moved.left, 300 + c.control.left);
     EXPECT_EQ(moved.top, 200 + c.control.top);
@@ -269,7 +259,7 @@ TEST(TextEntryWindow, RealKeyboardInputIsTyped) {
   ASSERT_TRUE(entry.Open(owner, control, L"", PlainLook(control), {}, nullptr));
   ::SetForegroundWindow(entry.GetHWND());
   ::SetFocus(entry.GetEditWindow());
-  Pump();
+  Settle();
   std::vector<INPUT> inputs;
   for (WORD key : {WORD{'V'}, WORD{'Z'}, WORD{VK_BACK}, WORD{'7'}}) {
     INPUT down{};
@@ -282,7 +272,7 @@ TEST(TextEntryWindow, RealKeyboardInputIsTyped) {
   }
   ASSERT_EQ(::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
             inputs.size());
-  Pump(300);
+  ASSERT_TRUE(testsupport::SettleInput()) << "the keys did not arrive";
   EXPECT_EQ(entry.GetText(), L"v7");
 }
 
@@ -306,7 +296,7 @@ TEST(TextEntryWindow, EndsWhenFocusGoesOrTheOwnerIsHidden) {
     ASSERT_TRUE(entry.Open(owner, control, L"kept", PlainLook(control), {}, &receiver));
     TypeCharacters(entry.GetEditWindow(), L"!");
     c.act(owner);
-    Pump();
+    Settle();
     EXPECT_FALSE(entry.IsOpen());
     ASSERT_EQ(receiver.endings.size(), 1u);
     EXPECT_EQ(receiver.endings[0].how, TextEntryEnd::FocusLost);
@@ -326,7 +316,7 @@ TEST(TextEntryWindow, OwnerDestroyedDuringAnEditLeavesNothingBehind) {
     popup = entry.GetHWND();
     edit = entry.GetEditWindow();
   }
-  Pump();
+  Settle();
   EXPECT_FALSE(::IsWindow(popup));
   EXPECT_FALSE(::IsWindow(edit));
   EXPECT_FALSE(entry.IsOpen());
@@ -359,7 +349,7 @@ TEST(TextEntryWindow, ReleasedDuringAnEditTakesItsPopupAndTellsNoOne) {
   EXPECT_TRUE(receiver.endings.empty());
   // The owner's subclass went with the pop-up: moving the owner touches no released object.
   ::SetWindowPos(owner, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  Pump();
+  Settle();
   EXPECT_TRUE(::IsWindow(owner));
 }
 
@@ -518,7 +508,7 @@ TEST(ComboListWindow, GoesOnEscapeOnDeactivationAndWithItsOwner) {
     ASSERT_TRUE(list.Open(owner->GetHWND(), RECT{10, 10, 100, 30}, SIZE{90, 60}));
     const HWND window = list.GetHWND();
     c.act(list, owner);
-    Pump();
+    Settle();
     EXPECT_FALSE(list.IsOpen());
     EXPECT_FALSE(::IsWindow(window));
   }
@@ -578,7 +568,7 @@ TEST(TextEntryControls, EditAndRichEditOpenOverThemselvesAndTakeTheTextBack) {
   EXPECT_TRUE(rich->IsEditing());
   EXPECT_EQ(rich->GetText(), L"请输入\t\r\n");
   ASSERT_TRUE(edit->BeginEdit());
-  Pump();
+  Settle();
   EXPECT_FALSE(rich->IsEditing());
   EXPECT_EQ(rich->GetText(), L"请输入\t\r\n");
   // Hiding the control being edited ends the edit.
@@ -600,7 +590,7 @@ TEST(TextEntryControls, TextIsDrawnByTheKitExceptWhileEdited) {
   built.Render();
   EXPECT_EQ(kitfixture::CountWhere(built.surface, area, grey), 0);
   rich->EndEdit();
-  Pump();
+  Settle();
   built.Render();
   EXPECT_GT(kitfixture::CountWhere(built.surface, area, grey), 0);
 }

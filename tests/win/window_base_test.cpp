@@ -1,7 +1,8 @@
 // WindowImplBase and the paint manager of a live window, under Wine with a display, on the
 // module's own message-box layout read through the module's skin package:
 //  - the notification map's matching rules and the base OnClick
-//  - creation: frameless, the layout size, layered at the first paint, per-pixel alpha
+//  - creation: frameless, the layout size, per-pixel alpha, layered with its first frame before
+//    it is first shown (created visible, shown, run modally)
 //  - the caption hit test as a table of points, the maximised size
 //  - hot and pushed pictures under synthetic mouse input, repaints limited and coalesced
 //  - keyboard focus: Tab and Shift+Tab, Space and Enter with and without focus
@@ -30,18 +31,26 @@
 #include "kit/paint_manager.h"
 #include "kit/skin_package.h"
 #include "kit/window_impl_base.h"
+#include "tests/win/test_support.h"
 #include "tests/zip_fixture.h"
 
 namespace {
 
+using common::OwnedHandle;
 using kit::ActivationSource;
 using kit::TNotifyUI;
+using testsupport::kSettleMilliseconds;
+using testsupport::MovePointer;
+using testsupport::PressButton;
+using testsupport::PumpUntil;
+using testsupport::PumpUntilPointerIn;
+using testsupport::SettleInput;
+using testsupport::SettlePosted;
+using testsupport::Stroke;
 
 constexpr DWORD kModuleStyle = 0x96C80000;
 constexpr wchar_t kBoxLayout[] = L"ComboxInputSettingInst.xml";
 constexpr SIZE kBoxSize{353, 180};
-// How long a test waits for Wine to deliver input or paint before it gives up.
-constexpr DWORD kSettleMilliseconds = 3000;
 
 std::wstring ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
@@ -49,25 +58,11 @@ std::wstring ProgramFolder() {
   return path.substr(0, path.rfind(L'\\') + 1);
 }
 
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~OwnedHandle() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
   OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
-  return file.Get() != INVALID_HANDLE_VALUE &&
+  return file.IsOpen() &&
          ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                      nullptr) != FALSE &&
          written == bytes.size();
@@ -79,63 +74,22 @@ HMODULE Module() {
   return module;
 }
 
-// Runs the thread's messages as a message loop would until `done` holds or time runs out.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds) {
-  const DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (!kit::OfferToPreTranslateFilters(message)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-      }
-    }
-    if (done()) return true;
-    if (::GetTickCount() - start > timeout) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-void Pump(DWORD milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
-}
-
-// --- synthetic input through the system's input queue
-
-void MovePointer(POINT screen) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = static_cast<LONG>(screen.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1));
-  input.mi.dy = static_cast<LONG>(screen.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  ::SendInput(1, &input, sizeof input);
-}
-
-void PressButton(bool down) {
-  INPUT input{};
-  input.type = INPUT_MOUSE;
-  input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-  ::SendInput(1, &input, sizeof input);
-}
-
-void Key(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  ::SendInput(1, &input, sizeof input);
-}
-
-void Stroke(WORD key, bool shift = false) {
-  if (shift) Key(VK_SHIFT, true);
-  Key(key, true);
-  Key(key, false);
-  if (shift) Key(VK_SHIFT, false);
-}
+// Whether the window still has an area waiting for WM_PAINT.
+bool HasPendingPaint(HWND window) { return ::GetUpdateRect(window, nullptr, FALSE) != FALSE; }
 
 // --- the test windows
 
 // What a window saw, kept apart from the window object so that it can be read after release.
+// The window at the moment it first became visible, as the system tells it.
+struct FirstShown {
+  bool seen = false;
+  bool visible = false;
+  bool layered = false;
+  std::uint64_t frames = 0;
+  std::uint32_t cornerPixel = 0;
+  std::uint32_t backgroundPixel = 0;
+};
+
 struct Trace {
   std::vector<std::wstring> clicks;
   std::vector<ActivationSource> sources;
@@ -143,6 +97,7 @@ struct Trace {
   bool released = false;
   int initWindowCalls = 0;
   bool initSawTree = false;
+  FirstShown shown;
 };
 
 class SkinWindow : public kit::WindowImplBase {
@@ -188,10 +143,26 @@ class SkinWindow : public kit::WindowImplBase {
 
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (trace_.released) ++trace_.messagesAfterRelease;
+    if (message == WM_WINDOWPOSCHANGED && !trace_.shown.seen &&
+        (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) != 0) {
+      RecordFirstShown();
+    }
     return WindowImplBase::HandleMessage(message, wParam, lParam);
   }
 
  private:
+  void RecordFirstShown() {
+    FirstShown& shown = trace_.shown;
+    shown.seen = true;
+    shown.visible = ::IsWindowVisible(GetHWND()) != FALSE;
+    shown.layered = (::GetWindowLongW(GetHWND(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    shown.frames = m_PaintManager.GetFrameCount();
+    if (kit::DrawingSurface* frame = m_PaintManager.GetFrameSurface()) {
+      shown.cornerPixel = frame->PixelAt(0, 0);
+      shown.backgroundPixel = frame->PixelAt(kBoxSize.cx / 2, 50);
+    }
+  }
+
   Trace& trace_;
   std::wstring skinFile_;
   WORD resource_;
@@ -302,7 +273,7 @@ TEST_F(WindowBase, BaseOnClickActsOnItsFourNames) {
 
 // ---- creation and presentation --------------------------------------------------------------
 
-TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
+TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayered) {
   auto window = std::make_unique<SkinWindow>(trace_);
   const HWND handle = window->Create(nullptr, L"", kModuleStyle, 0);
   ASSERT_NE(handle, nullptr);
@@ -318,7 +289,7 @@ TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
   EXPECT_EQ(placed.bottom - placed.top, kBoxSize.cy);
   EXPECT_EQ(client.right, kBoxSize.cx);
   EXPECT_EQ(client.bottom, kBoxSize.cy);
-  EXPECT_EQ(::GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "before any paint";
+  EXPECT_NE(::GetWindowLongW(handle, GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "created visible";
   EXPECT_NE(window->Find(L"btnOnlyOk"), nullptr);
   EXPECT_EQ(trace_.initWindowCalls, 1);
   EXPECT_TRUE(trace_.initSawTree) << "InitWindow comes after the tree is in place";
@@ -337,6 +308,50 @@ TEST_F(WindowBase, CreatedFramelessAtLayoutSizeAndLayeredAtFirstPaint) {
 
   window.reset();
   EXPECT_FALSE(::IsWindow(handle));
+}
+
+// The first window the user sees must be the finished one: a window shown before it is layered
+// is put on the screen empty, and turning it layered then replaces it with another.
+TEST_F(WindowBase, FirstShownAlreadyLayeredWithItsFrameHowEverItIsShown) {
+  constexpr DWORD kHiddenStyle = kModuleStyle & ~static_cast<DWORD>(WS_VISIBLE);
+  struct Case {
+    const char* how;
+    DWORD style;
+    void (*show)(SkinWindow& window);
+  };
+  const Case cases[] = {
+      {"created visible, as the module creates its windows", kModuleStyle, [](SkinWindow&) {}},
+      {"created hidden, then shown", kHiddenStyle,
+       [](SkinWindow& window) {
+         window.CenterWindow();
+         window.ShowWindow(true, true);
+       }},
+      {"created hidden, then run modally", kHiddenStyle,
+       [](SkinWindow& window) {
+         ::PostMessageW(window.GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+         window.ShowModal();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Trace trace;
+    SkinWindow window(trace);
+    const HWND handle = window.Create(nullptr, L"", c.style, 0);
+    ASSERT_NE(handle, nullptr);
+    c.show(window);
+    const FirstShown& shown = trace.shown;
+    ASSERT_TRUE(shown.seen);
+    EXPECT_TRUE(shown.visible);
+    EXPECT_TRUE(shown.layered);
+    EXPECT_EQ(shown.frames, 1u);
+    EXPECT_EQ(shown.cornerPixel >> 24, 0u) << "round corner";
+    EXPECT_EQ(shown.backgroundPixel >> 24, 0xFFu) << "background";
+    if (!::IsWindow(handle)) continue;
+    // The first paint asked for while the window was hidden does not draw it all again.
+    ASSERT_TRUE(PumpUntil([&] { return !HasPendingPaint(handle); }));
+    ASSERT_TRUE(SettlePosted());
+    EXPECT_EQ(window.GetPaintManager().GetFrameCount(), 1u);
+  }
 }
 
 TEST_F(WindowBase, MissingPackageResourceLeavesTheWindowEmptyAndUnreported) {
@@ -442,8 +457,9 @@ TEST_F(WindowBase, HotAndPushedPicturesUnderMouseInputAndClickOnRelease) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->PixelAt(probe.x, probe.y), normal);
 
-  MovePointer(window->ScreenPoint(POINT{100, 100}));
-  Pump(100);
+  const POINT away = window->ScreenPoint(POINT{100, 100});
+  MovePointer(away);
+  ASSERT_TRUE(PumpUntilPointerIn(window->GetHWND(), away));
   MovePointer(window->CentreOf(L"btnOk"));
   ASSERT_TRUE(PumpUntil([&] { return frame->PixelAt(probe.x, probe.y) == hot; }));
   EXPECT_TRUE(ok->IsHot());
@@ -472,15 +488,18 @@ TEST_F(WindowBase, PressReleasedAwayFromTheButtonDoesNotClick) {
   ASSERT_NE(window, nullptr);
   // btnOnlyOk lies over btnCancel and takes the pointer there while both are shown.
   MovePointer(window->CentreOf(L"btnOk"));
-  Pump(200);
+  ASSERT_TRUE(PumpUntilPointerIn(window->GetHWND(), window->CentreOf(L"btnOk")));
   PressButton(true);
   ASSERT_TRUE(PumpUntil([&] {
     return static_cast<kit::CButtonUI*>(window->Find(L"btnOk"))->IsPushed();
   }));
-  MovePointer(window->ScreenPoint(POINT{60, 140}));
-  Pump(200);
+  const POINT released = window->ScreenPoint(POINT{60, 140});
+  MovePointer(released);
+  // The press holds the capture: the window is told of the pointer wherever it is.
+  ASSERT_TRUE(PumpUntilPointerIn(window->GetHWND(), released));
   PressButton(false);
-  Pump(300);
+  // A click would have come while the release was handled, before the marker behind it.
+  ASSERT_TRUE(SettleInput());
   EXPECT_TRUE(trace_.clicks.empty());
   EXPECT_FALSE(static_cast<kit::CButtonUI*>(window->Find(L"btnOk"))->IsPushed());
 }
@@ -489,7 +508,9 @@ TEST_F(WindowBase, RepaintsAreCoalescedIntoOneFrameOfWhatChanged) {
   auto window = OpenBox();
   ASSERT_NE(window, nullptr);
   kit::CPaintManagerUI& manager = window->GetPaintManager();
-  Pump(200);
+  const HWND handle = window->GetHWND();
+  ASSERT_TRUE(PumpUntil([&] { return !HasPendingPaint(handle); }));
+  ASSERT_TRUE(SettlePosted());
   const std::uint64_t before = manager.GetFrameCount();
   kit::CControlUI* info = window->Find(L"lbTipInfo");
   kit::CControlUI* logo = window->Find(L"lbTipLogo");
@@ -497,7 +518,9 @@ TEST_F(WindowBase, RepaintsAreCoalescedIntoOneFrameOfWhatChanged) {
   info->SetText(L"two");
   logo->SetBkImage(L"btn_close_norm.png");
   ASSERT_TRUE(PumpUntil([&] { return manager.GetFrameCount() > before; }));
-  Pump(200);
+  // Nothing is left to paint and nothing posted is still to come: no further frame can follow.
+  ASSERT_TRUE(PumpUntil([&] { return !HasPendingPaint(handle); }));
+  ASSERT_TRUE(SettlePosted());
   EXPECT_EQ(manager.GetFrameCount(), before + 1);
   const core::PixelRect expected = core::Union(info->Rect(), logo->Rect());
   const core::PixelRect area = manager.GetLastFrameArea();
@@ -532,10 +555,8 @@ TEST_F(WindowBase, TabAndShiftTabMoveTheFocusInLayoutOrder) {
     for (const auto& [key, shift] : c.strokes) Stroke(key, shift);
     kit::CPaintManagerUI& manager = window->GetPaintManager();
     kit::CControlUI* expected = c.expected != nullptr ? window->Find(c.expected) : nullptr;
-    EXPECT_TRUE(PumpUntil([&] { return manager.GetFocus() == expected; }, 1500))
-        << (c.expected != nullptr ? "to a button" : "none");
-    Pump(100);
-    EXPECT_EQ(manager.GetFocus(), expected);
+    ASSERT_TRUE(SettleInput());
+    EXPECT_EQ(manager.GetFocus(), expected) << (c.expected != nullptr ? "to a button" : "none");
     EXPECT_TRUE(trace_.clicks.empty());
   }
 }
@@ -561,12 +582,7 @@ TEST_F(WindowBase, SpaceAndEnterActivateOnlyAFocusedButton) {
     EXPECT_EQ(manager.GetFocus(), nullptr) << "none has the focus when a window opens";
     if (c.focus != nullptr) manager.SetFocus(window->Find(c.focus));
     Stroke(c.key);
-    if (c.clicks.empty()) {
-      Pump(400);
-    } else {
-      PumpUntil([&] { return !trace_.clicks.empty(); });
-      Pump(100);
-    }
+    ASSERT_TRUE(SettleInput());
     EXPECT_EQ(trace_.clicks, c.clicks) << c.key;
     if (!c.clicks.empty()) {
       EXPECT_EQ(trace_.sources, std::vector<ActivationSource>{ActivationSource::kKeyboard});
@@ -657,7 +673,7 @@ TEST_F(WindowBase, EnterWithoutFocusDoesNotEndTheRun) {
   auto window = OpenBox();
   ASSERT_NE(window, nullptr);
   Stroke(VK_RETURN);
-  Pump(400);
+  ASSERT_TRUE(SettleInput());
   EXPECT_TRUE(::IsWindow(window->GetHWND()));
   EXPECT_TRUE(trace_.clicks.empty());
 }
@@ -721,7 +737,7 @@ TEST_F(WindowBase, ClickOnATransparentCornerReachesTheWindowBelow) {
   ASSERT_NE(below.Create(nullptr, L"below", WS_POPUP | WS_VISIBLE, 0, 0, 0,
                          ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)),
             nullptr);
-  Pump(200);
+  ASSERT_TRUE(PumpUntil([&] { return !HasPendingPaint(below.GetHWND()); }));
   auto window = OpenBox();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(window->GetPaintManager().GetFrameSurface()->PixelAt(0, 0) >> 24, 0u);
@@ -730,16 +746,25 @@ TEST_F(WindowBase, ClickOnATransparentCornerReachesTheWindowBelow) {
     bool reachesBelow;
   };
   const Case cases[] = {{{100, 100}, false}, {{0, 0}, true}, {{352, 179}, true}};
+  const POINT opaque = window->ScreenPoint(POINT{100, 100});
   for (const Case& c : cases) {
     // A press that reached the window below has brought it to the top.
     ::SetWindowPos(window->GetHWND(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    Pump(100);
+    // Each case starts over the box, so that only the window system's own word about the point
+    // can tell the window below of the pointer there.
+    MovePointer(opaque);
+    ASSERT_TRUE(PumpUntilPointerIn(window->GetHWND(), opaque));
     below.presses = 0;
-    MovePointer(window->ScreenPoint(c.client));
-    Pump(200);
+    const POINT point = window->ScreenPoint(c.client);
+    MovePointer(point);
+    ASSERT_TRUE(PumpUntilPointerIn(c.reachesBelow ? below.GetHWND() : window->GetHWND(), point));
     PressButton(true);
     PressButton(false);
-    PumpUntil([&] { return below.presses > 0; }, c.reachesBelow ? kSettleMilliseconds : 500);
+    if (c.reachesBelow) {
+      PumpUntil([&] { return below.presses > 0; });
+    } else {
+      ASSERT_TRUE(SettleInput());
+    }
     EXPECT_EQ(below.presses > 0, c.reachesBelow) << c.client.x << "," << c.client.y;
   }
 }
@@ -826,7 +851,7 @@ TEST_F(WindowBase, WindowIsGoneBeforeTheObjectIsReleased) {
   ::PostMessageW(handle, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
   window.reset();
   EXPECT_FALSE(::IsWindow(handle));
-  Pump(200);
+  ASSERT_TRUE(SettlePosted());
   EXPECT_EQ(trace_.messagesAfterRelease, 0);
 
   // The released manager is no filter any more: a new window's messages run as usual.

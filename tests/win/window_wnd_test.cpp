@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "kit/window_wnd.h"
+#include "tests/win/test_support.h"
 
 namespace {
 
 using kit::CWindowWnd;
+using testsupport::DrainFindsQuit;
 
 // Posted to a window to run the test's action from inside a message run.
 constexpr UINT kRunAction = WM_APP + 1;
@@ -87,21 +89,6 @@ class TestWindow : public CWindowWnd {
 
 constexpr DWORD kPopup = WS_POPUP;
 constexpr DWORD kVisiblePopup = WS_POPUP | WS_VISIBLE;
-
-// Empties the queue; true when a quit message was in it, its code in quitCode.
-bool DrainFindsQuit(int* quitCode = nullptr) {
-  MSG message = {};
-  bool quit = false;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      quit = true;
-      if (quitCode != nullptr) *quitCode = static_cast<int>(message.wParam);
-    } else {
-      ::DispatchMessageW(&message);
-    }
-  }
-  return quit;
-}
 
 RECT WorkArea(HWND window) {
   MONITORINFO monitor = {};

@@ -80,9 +80,6 @@ PLUGIN_EXPORT(ShowOverSkin) {
   }
   skinned.CenterWindow();
   skinned.ShowWindow(true, true);
-  // Its first frame makes it layered, and Wine then maps a new X window for it, which would
-  // land above a box already shown.
-  ::UpdateWindow(skinned.GetHWND());
   const UINT result = RunBox(skinned.GetHWND(), mode, okQuits, text);
   ::DestroyWindow(skinned.GetHWND());
   pushint(static_cast<int>(result));
