@@ -6,7 +6,7 @@
   first window: a stock Modern UI 2 installer and our install window's layout, launched in
     turn, each from launch to the window that stays on the screen; the bare process start; and
     in-process, our layout from Create to its first layered update, a full repaint and a
-    progress-bar-only repaint
+    progress-bar-only repaint against one bare layered update of the ready frame
   module size: VoVavizo.dll on disk, its sections and resources (tools/module_size.py)
 Further benchmarks register themselves in BENCHES; name some to run only those.
 """
@@ -184,6 +184,8 @@ def first_window():
     create_ms = figures["create_to_first_present_ms"]
     full_ms = figures["full_repaint_ms"]
     progress_ms = figures["progress_repaint_ms"]
+    bare_ms = figures["bare_update_ms"]
+    render_ms = figures["render_only_ms"]
     print(f"stock MUI2 installer, launch to visible first page  {mui2_seconds * 1e3:8.1f} ms")
     print(f"bare process start under Wine                       {bare_seconds * 1e3:8.1f} ms")
     print(f"install layout window, launch to the one that stays {ours_seconds * 1e3:8.1f} ms")
@@ -192,13 +194,18 @@ def first_window():
     print(f"install layout, Create to first UpdateLayeredWindow {create_ms:8.2f} ms")
     print(f"full repaint of the install window                  {full_ms:8.3f} ms")
     print(f"progress-bar-only repaint                           {progress_ms:8.3f} ms")
+    print(f"bare UpdateLayeredWindow of the ready frame (whole) {bare_ms:8.3f} ms")
+    print(f"  the full frame's drawing alone, not presented     {render_ms:8.3f} ms")
     print(f"ratio MUI2 first page / our Create-to-present       {mui2_seconds * 1e3 / create_ms:8.1f} x")
     print(f"ratio MUI2 less bare start / our Create-to-present  "
           f"{(mui2_seconds - bare_seconds) * 1e3 / create_ms:8.1f} x")
     print(f"ratio MUI2 launch / our launch, both to what stays  {mui2_seconds / ours_seconds:8.2f} x")
     print(f"ratio full / progress-only repaint                  {full_ms / progress_ms:8.1f} x")
-    print(f"  (medians of {WINDOW_LAUNCHES - 1} interleaved launches after a warm-up; repaints "
-          f"averaged over {int(figures.get('repaint_rounds', 0))} rounds)")
+    print(f"ratio full repaint / bare layered update            {full_ms / bare_ms:8.2f} x")
+    print(f"ratio progress step / bare layered update           {progress_ms / bare_ms:8.2f} x")
+    print(f"  (medians of {WINDOW_LAUNCHES - 1} interleaved launches after a warm-up; repaints, "
+          f"bare updates and drawing interleaved, averaged over "
+          f"{int(figures.get('repaint_rounds', 0))} rounds)")
 
 
 def module_size():
