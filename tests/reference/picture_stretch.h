@@ -1,11 +1,11 @@
 // The picture stretch as the kit drew it before its scaler was made separable: every target pixel
-// summed tap by tap and divided, with 64-bit sums throughout. Tests and the fuzzer hold the kit's
-// scaler, its kept scaled parts and its blending to exactly these pixels.
+// the overlap-weighted sum of the source pixels it covers, found pixel by pixel and divided, with
+// 64-bit sums throughout. Tests and the fuzzer hold the kit's scaler, its kept scaled parts and
+// its blending to exactly these pixels.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "core/compositing.h"
 
@@ -30,68 +30,48 @@ inline std::uint32_t BlendOver(std::uint32_t destination, std::uint32_t source) 
   return result;
 }
 
-struct Taps {
-  std::vector<int> first;
-  std::vector<int> index;
-  std::vector<std::uint64_t> weight;
-};
-
-inline Taps AxisTaps(int sourceStart, int sourceLength, long long targetStart, int from, int to,
-                     long long targetLength) {
-  Taps taps;
-  const long long s = sourceLength, t = targetLength;
-  for (int position = from; position < to; ++position) {
-    taps.first.push_back(static_cast<int>(taps.index.size()));
-    const long long begin = (position - targetStart) * s;
-    const long long end = begin + s;
-    for (long long i = begin / t; i * t < end && i < s; ++i) {
-      const long long overlap = std::min(end, (i + 1) * t) - std::max(begin, i * t);
-      if (overlap <= 0) continue;
-      taps.index.push_back(sourceStart + static_cast<int>(i));
-      taps.weight.push_back(static_cast<std::uint64_t>(overlap));
-    }
-  }
-  taps.first.push_back(static_cast<int>(taps.index.size()));
-  return taps;
+// Overlap of target pixel `position` (counted from the target's start) with source pixel `i`
+// along one axis, in units of 1/targetLength source pixels: the target pixel covers
+// [position * S, (position + 1) * S) and the source pixel [i * T, (i + 1) * T).
+inline std::uint64_t Overlap(long long position, long long i, long long sourceLength,
+                             long long targetLength) {
+  const long long begin = position * sourceLength, end = begin + sourceLength;
+  const long long overlap =
+      std::min(end, (i + 1) * targetLength) - std::max(begin, i * targetLength);
+  return overlap > 0 ? static_cast<std::uint64_t>(overlap) : 0u;
 }
 
 inline void DrawPicturePart(const core::PixelView& view, const core::PixelRect& clip,
                             const core::ConstPixelView& picture, bool pictureIsOpaque,
                             const core::PixelRect& source, const core::PixelRect& target) {
-  const core::PixelRect pictureBounds{0, 0, picture.width, picture.height};
-  if (source.IsEmpty() || target.IsEmpty() || core::Intersect(source, pictureBounds) != source)
-    return;
-  const core::PixelRect area = core::Intersect(core::Intersect(target, clip), view.Bounds());
-  if (area.IsEmpty()) return;
-  const long long targetWidth = static_cast<long long>(target.right) - target.left;
-  const long long targetHeight = static_cast<long long>(target.bottom) - target.top;
-  if (source.Width() == targetWidth && source.Height() == targetHeight) {
-    for (int y = area.top; y < area.bottom; ++y) {
-      const std::uint32_t* from =
-          picture.Row(source.top + y - target.top) + source.left - target.left;
-      std::uint32_t* to = view.Row(y);
-      for (int x = area.left; x < area.right; ++x) {
-        to[x] = pictureIsOpaque ? from[x] : BlendOver(to[x], from[x]);
-      }
-    }
+  // A source not wholly inside the picture, or nothing to cover, draws nothing.
+  if (source.left < 0 || source.top < 0 || source.right > picture.width ||
+      source.bottom > picture.height || source.IsEmpty() || target.IsEmpty()) {
     return;
   }
-  const Taps columns =
-      AxisTaps(source.left, source.Width(), target.left, area.left, area.right, targetWidth);
-  const Taps rows =
-      AxisTaps(source.top, source.Height(), target.top, area.top, area.bottom, targetHeight);
-  const std::uint64_t total = static_cast<std::uint64_t>(source.Width()) * source.Height();
+  const core::PixelRect area = core::Intersect(core::Intersect(target, clip), view.Bounds());
+  const long long targetWidth = static_cast<long long>(target.right) - target.left;
+  const long long targetHeight = static_cast<long long>(target.bottom) - target.top;
+  // At the picture's own size each target pixel covers one source pixel wholly, so the average
+  // below is that pixel exactly: no separate copy is needed.
+  const long long s = source.Width(), t = source.Height();
+  const std::uint64_t total = static_cast<std::uint64_t>(s) * static_cast<std::uint64_t>(t);
   for (int y = area.top; y < area.bottom; ++y) {
-    const int row = y - area.top;
+    const long long row = y - static_cast<long long>(target.top);
+    const long long firstRow = row * t / targetHeight;
+    const long long lastRow = std::min(t - 1, ((row + 1) * t - 1) / targetHeight);
     std::uint32_t* to = view.Row(y);
     for (int x = area.left; x < area.right; ++x) {
-      const int column = x - area.left;
+      const long long column = x - static_cast<long long>(target.left);
+      const long long firstColumn = column * s / targetWidth;
+      const long long lastColumn = std::min(s - 1, ((column + 1) * s - 1) / targetWidth);
       std::uint64_t blue = 0, green = 0, red = 0, alpha = 0;
-      for (int r = rows.first[row]; r < rows.first[row + 1]; ++r) {
-        const std::uint32_t* line = picture.Row(rows.index[r]);
-        for (int c = columns.first[column]; c < columns.first[column + 1]; ++c) {
-          const std::uint64_t weight = rows.weight[r] * columns.weight[c];
-          const std::uint32_t pixel = line[columns.index[c]];
+      for (long long i = firstRow; i <= lastRow; ++i) {
+        const std::uint32_t* line = picture.Row(source.top + static_cast<int>(i));
+        const std::uint64_t rowWeight = Overlap(row, i, t, targetHeight);
+        for (long long j = firstColumn; j <= lastColumn; ++j) {
+          const std::uint64_t weight = rowWeight * Overlap(column, j, s, targetWidth);
+          const std::uint32_t pixel = line[source.left + j];
           blue += weight * (pixel & 0xFFu);
           green += weight * ((pixel >> 8) & 0xFFu);
           red += weight * ((pixel >> 16) & 0xFFu);

@@ -9,30 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "kit/progress.h"
+#include "heap_count.h"
 #include "kit_fixture.h"
 
-// Every heap allocation of this program is counted, so that a test can tell that a repaint
-// allocates nothing.
-namespace {
-std::atomic<long> g_heapAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_heapAllocations;
-  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 using kitfixture::Built;
 using kitfixture::EncodePng;
@@ -159,9 +144,9 @@ TEST(Frames, AFullRepaintAllocatesNothingOnceItsPartsAreKept) {
     frames.Render(frames.Whole());
     frames.Render(frames.Whole());
     const core::PixelRect whole = frames.Whole();
-    const long before = g_heapAllocations.load();
+    const long before = heapcount::g_allocations.load();
     frames.Render(whole);
-    EXPECT_EQ(g_heapAllocations.load() - before, 0);
+    EXPECT_EQ(heapcount::g_allocations.load() - before, 0);
   }
 }
 
