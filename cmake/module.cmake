@@ -82,6 +82,10 @@ set_target_properties(VoVavizo PROPERTIES PREFIX "" OUTPUT_NAME VoVavizo)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/res/VoVavizo.rc PROPERTIES
   OBJECT_DEPENDS "${VOVAVIZO_ICON};${VOVAVIZO_SKIN_ZIP};${CMAKE_SOURCE_DIR}/res/VoVavizo.manifest")
 target_include_directories(VoVavizo PRIVATE ${CMAKE_SOURCE_DIR})
+# The one setting of the module: the licence-agreement page the install window opens.
+set(VOVAVIZO_LICENSE_URL "https://www.vantrime.com/vantri.html" CACHE STRING
+    "Web address of the licence-agreement page opened from the install window")
+target_compile_definitions(VoVavizo PRIVATE "VOVAVIZO_LICENSE_URL=\"${VOVAVIZO_LICENSE_URL}\"")
 target_compile_options(VoVavizo PRIVATE -Wall -Wextra ${VOVAVIZO_MODULE_CODE_FLAGS})
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/res -c 65001")
 target_link_options(VoVavizo PRIVATE -static -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup)

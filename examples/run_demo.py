@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
-"""Builds examples/demo.nsi against the built module, runs it under Wine and prints its report;
-then opens the module's message box over a skinned window (examples/message_box_demo.nsi). Without
-a display it runs under Xvfb, saves a screenshot of the box under build/ and closes it with 确认;
-with one, the user closes it."""
+"""Builds examples/demo.nsi against the built module and runs the demo setup program under Wine:
+it reports what the module's service exports answer, then runs the whole install flow in the
+module's install window, then the uninstaller it wrote in the module's uninstall window.
+
+With a display, the windows wait for you. Without one, the demo runs under Xvfb and clicks
+through both flows by itself: the start page, the custom panel, a rejected path and its message
+box, the installing page, the finished page; then the uninstall reasons (two ticked, a line of
+feedback), the uninstalling page and the farewell page. It saves a screenshot of each under
+build/win/nsis/demo/ and prints the paths, then the setup program's and the uninstaller's
+reports."""
 import os
 import pathlib
 import subprocess
@@ -12,82 +18,158 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tools"))
 import nsisharness  # noqa: E402
 import wineharness  # noqa: E402
+import xdriver  # noqa: E402
 
-
+WINDOW_SIZE = (520, 391)
 BOX_SIZE = (353, 180)
-OK_POINT = (200, 144)  # 确认 in the box, from its top-left corner
+# Points of the install window's client area, and of the message box.
+INSTALL_NOW = (260, 267)
+CUSTOM_SHOW = (420, 280)
+PATH_EDIT = (285, 327)
+FINISH = (261, 339)
+BOX_ONLY_OK = (296, 144)
+# Points of the uninstall window's client area.
+UNINSTALL_WINDOW_SIZE = (498, 342)
+REASONS = [(145, 128), (330, 158)]   # 打字卡、反应慢, 其他原因
+FEEDBACK = (240, 215)                # reasonEdit
+UNINSTALL = (315, 304)               # 开始卸载
+UNINSTALL_FINISH = (249, 304)        # 完成
+FEEDBACK_TEXT = "demo: just trying"
+REJECTED_PATH = "D:foo"
+CHOSEN_PATH = "C:\\vantrime-demo"
+# Time for a posted change or a new page to be painted before a picture is taken.
+PAINT_S = 0.8
+EVENT_WAIT_S = 30
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                          timeout=20).stdout
-
-
-def find_box(timeout=30):
-    deadline = time.monotonic() + timeout
+def wait_event(folder, name):
+    path = folder / "events.txt"
+    deadline = time.monotonic() + EVENT_WAIT_S
     while time.monotonic() < deadline:
-        found = None
-        # The newest window of the box's size.
-        for window in xdotool("search", "--onlyvisible", "--name", "").split():
-            shell = dict(line.partition("=")[::2] for line in
-                         xdotool("getwindowgeometry", "--shell", window).splitlines())
-            if (int(shell.get("WIDTH", 0)), int(shell.get("HEIGHT", 0))) == BOX_SIZE:
-                found = int(shell["X"]), int(shell["Y"])
-        if found:
-            return found
-        time.sleep(0.2)
-    return None
+        if path.exists() and name in path.read_text(errors="replace").split():
+            return True
+        time.sleep(0.1)
+    return False
 
 
-def message_box(folder, own_display):
-    exe = nsisharness.build(pathlib.Path(__file__).with_name("message_box_demo.nsi"),
-                            folder / "message_box_demo.exe")
-    env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
-    with open(folder / "message_box_demo.log", "wb") as out:
-        proc = subprocess.Popen(["wine", str(exe)], env=env, stdout=out, stderr=out,
-                                stdin=subprocess.DEVNULL, cwd=str(folder))
-    try:
-        if own_display:
-            print("a message box is open over the install window's layout; close it to go on")
-            proc.wait(timeout=600)
-        else:
-            # Looked for again once settled: the box is centred and gets its text after it is
-            # first shown.
-            place = find_box() and (time.sleep(1.5) or find_box())
-            if place is None:
-                print("the message box did not appear")
-                return 1
-            shot = folder / "message_box.png"
-            subprocess.run(["import", "-window", "root", str(shot)], timeout=60,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-            print(f"screenshot of the message box over the skinned window: {shot}")
-            xdotool("mousemove", place[0] + OK_POINT[0], place[1] + OK_POINT[1])
-            time.sleep(0.2)
-            xdotool("click", 1)
-            proc.wait(timeout=30)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    result = folder / "message-box-result.txt"
-    print(f"the message box ended with {result.read_text() if result.exists() else '<nothing>'}"
-          " (2: 确认, 1: Escape, 0: quit request or system close)")
-    return 0
+class Driver:
+    def __init__(self, folder, env):
+        self.folder = folder
+        self.screen = xdriver.Screen(env)
+        self.place = None
+        self.shots = []
+
+    def click(self, point):
+        self.screen.click(*xdriver.at(self.place, point))
+
+    def shot(self, name, what):
+        time.sleep(PAINT_S)
+        x, y, width, height = self.place
+        path = self.screen.screenshot(self.folder / f"{name}.png", (x, y, width, height))
+        self.shots.append((what, path))
+
+    def type_path(self, text):
+        self.screen.replace_text(*xdriver.at(self.place, PATH_EDIT), text)
+
+    def run(self):
+        """Clicks through the flow; None when it went through, else what did not happen."""
+        window = self.screen.wait_window(WINDOW_SIZE)
+        if window is None:
+            return "the install window did not appear"
+        self.place = self.screen.geometry(window)
+        self.shot("start", "start page (one-click form)")
+        self.click(CUSTOM_SHOW)
+        self.shot("custom", "custom panel")
+        self.type_path(REJECTED_PATH)
+        self.click(INSTALL_NOW)
+        box = self.screen.wait_window(BOX_SIZE)
+        if box is None:
+            return "the rejected path showed no message box"
+        self.shot("rejected_path", f"message box for the rejected path {REJECTED_PATH}")
+        self.screen.click(*xdriver.at(self.screen.geometry(box), BOX_ONLY_OK))
+        self.type_path(CHOSEN_PATH)
+        problem = self.through_progress(
+            "installation", INSTALL_NOW, ("installing", "finished"), "release.txt",
+            [("installing", "installing page (progress posted as message 2026)"),
+             ("finished", "finished page")], FINISH)
+        return problem or self.uninstall()
+
+    def through_progress(self, what, start, events, release, shots, finish):
+        """Starts the worker with a click on `start`, photographs its progress page while the
+        script waits for the file `release`, then the finished page, and ends the window with
+        a click on `finish`. None when it went through, else what did not happen."""
+        started, finished = events
+        self.click(start)
+        if not wait_event(self.folder, started):
+            return f"the {what} did not start"
+        self.shot(*shots[0])
+        (self.folder / release).write_text("go\n")
+        if not wait_event(self.folder, finished):
+            return f"the {what} did not finish"
+        self.shot(*shots[1])
+        self.click(finish)
+        return None
+
+    def uninstall(self):
+        """The uninstaller the setup starts once the install window has closed."""
+        window = self.screen.wait_window(UNINSTALL_WINDOW_SIZE)
+        if window is None:
+            return "the uninstall window did not appear"
+        self.place = self.screen.geometry(window)
+        for reason in REASONS:
+            self.click(reason)
+        # A new line under the box's own text.
+        self.click(FEEDBACK)
+        self.screen.key("ctrl+End")
+        self.screen.key("Return")
+        self.screen.type_text(FEEDBACK_TEXT)
+        self.shot("uninstall_reasons", "uninstall reasons (two ticked, feedback typed)")
+        return self.through_progress(
+            "uninstallation", UNINSTALL, ("uninstalling", "uninstalled"), "release-uninstall.txt",
+            [("uninstall_progress", "uninstalling page"), ("uninstall_finished", "farewell page")],
+            UNINSTALL_FINISH)
 
 
 def main():
     own_display = bool(os.environ.get("DISPLAY"))
     folder = nsisharness.fresh_folder("demo")
-    exe = nsisharness.build(pathlib.Path(__file__).with_name("demo.nsi"), folder / "vantrime_demo_setup.exe")
-    with wineharness.session():
-        code = nsisharness.run(exe, timeout=120)
+    exe = nsisharness.build(pathlib.Path(__file__).with_name("demo.nsi"),
+                            folder / "vantrime_demo_setup.exe")
+    with wineharness.session() as env:
+        env = {**env, "DISPLAY": os.environ["DISPLAY"]}
+        if own_display:
+            print("the install window is open: install, or close it, to go on; the uninstall "
+                  "window follows")
+            code = nsisharness.run(exe, timeout=1800)
+            problem = None
+        else:
+            with open(folder / "vantrime_demo_setup.log", "wb") as out:
+                proc = subprocess.Popen(["wine", str(exe), "/auto"], env=env, stdout=out, stderr=out,
+                                        stdin=subprocess.DEVNULL, cwd=str(folder))
+            driver = Driver(folder, env)
+            try:
+                problem = driver.run()
+                code = proc.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                problem, code = problem or "the setup program did not end", None
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.wait()
+            for what, path in driver.shots:
+                print(f"screenshot, {what}: {path}")
         report = folder / "demo-report.txt"
-        if code != 0 or not report.exists():
-            print(f"the demo setup program failed (exit code {code}); log: {exe.with_suffix('.log')}")
+        if problem or code != 0 or not report.exists():
+            print(f"the demo setup program failed: {problem or f'exit code {code}'}; "
+                  f"log: {exe.with_suffix('.log')}")
             return 1
         print(f"demo setup program: {exe}")
         print(report.read_bytes().decode("utf-16"))
-        return message_box(folder, own_display)
+        uninstall_report = folder / "uninstall-report.txt"
+        if uninstall_report.exists():
+            print("uninstaller:")
+            print(uninstall_report.read_bytes().decode("utf-16"))
+        return 0
 
 
 if __name__ == "__main__":

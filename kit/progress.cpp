@@ -12,6 +12,8 @@ void CProgressUI::SetValue(int value) {
 }
 
 void CProgressUI::SetForeImage(std::wstring_view image) {
+  // A script reports the same percentage many times over; the same picture costs no repaint.
+  if (image == foreImage_.text) return;
   foreImage_.Set(image);
   Invalidate();
 }

@@ -69,6 +69,12 @@ int PopStringInto(wchar_t* out, std::size_t capacity) {
   return 0;
 }
 
+int DiscardStrings(int most) {
+  int popped = 0;
+  while (popped < most && PopStringInto(nullptr, 0) == 0) ++popped;
+  return popped;
+}
+
 void pushint(int value) {
   wchar_t buffer[kNumberTextCapacity] = {};
   core::FormatText(buffer, L"%d", {value});

@@ -44,4 +44,8 @@ int PopStringInto(wchar_t (&out)[N]) {
   return PopStringInto(out, N);
 }
 
+// Pops up to `most` strings without reading them, fewer when the stack runs out; returns how
+// many went.
+int DiscardStrings(int most);
+
 int myatoi(const wchar_t* text);

@@ -15,3 +15,7 @@ constexpr wchar_t kUninstallTimeValueName[] = L"UninstallTime";
 constexpr DWORD kUninstallTimeValueType = REG_BINARY;
 constexpr DWORD kUninstallTimeValueSize = sizeof(FILETIME);
 constexpr REGSAM kUninstallTimeView = KEY_WOW64_64KEY;
+
+// Writes the current UTC time as "UninstallTime", creating the product key when it is missing.
+// False when the key can be neither opened nor created, or the value not written.
+bool RecordUninstallTime();

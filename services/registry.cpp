@@ -4,6 +4,7 @@
 //  - DeleteStartkey: delete one machine-wide key, retrying
 //  - NeedReboot: whether Windows has not shut down since the recorded uninstallation
 //  - GetServiceUninstall: the service uninstaller's path
+//  - RecordUninstallTime: the moment an uninstallation finished, for NeedReboot
 #include <windows.h>
 
 #include <shlobj.h>
@@ -32,11 +33,21 @@ class RegistryKey {
   RegistryKey(HKEY root, const wchar_t* path, REGSAM access) {
     if (::RegOpenKeyExW(root, path, 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
   }
+  // Creates the key (and the keys above it) when it cannot be opened.
+  static RegistryKey OpenOrCreate(HKEY root, const wchar_t* path, REGSAM openAccess, REGSAM createAccess) {
+    RegistryKey key(root, path, openAccess);
+    if (!key.IsOpen() && ::RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, createAccess,
+                                           nullptr, &key.key_, nullptr) != ERROR_SUCCESS) {
+      key.key_ = nullptr;
+    }
+    return key;
+  }
   ~RegistryKey() {
     if (key_ != nullptr) ::RegCloseKey(key_);
   }
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
+  RegistryKey(RegistryKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
 
   bool IsOpen() const { return key_ != nullptr; }
   HKEY Handle() const { return key_; }
@@ -137,4 +148,17 @@ PLUGIN_EXPORT(GetServiceUninstall) {
   ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, TRUE);
   for (const wchar_t* part : kServiceUninstallerParts) ::PathAppendW(path, part);
   pushstring(path);
+}
+
+bool RecordUninstallTime() {
+  SYSTEMTIME now = {};
+  ::GetSystemTime(&now);
+  FILETIME time = {};
+  if (!::SystemTimeToFileTime(&now, &time)) return false;
+  RegistryKey product = RegistryKey::OpenOrCreate(HKEY_LOCAL_MACHINE, kProductKeyName,
+                                                  KEY_SET_VALUE | kUninstallTimeView,
+                                                  KEY_SET_VALUE | KEY_QUERY_VALUE | kUninstallTimeView);
+  return product.IsOpen() &&
+         ::RegSetValueExW(product.Handle(), kUninstallTimeValueName, 0, kUninstallTimeValueType,
+                          reinterpret_cast<const BYTE*>(&time), kUninstallTimeValueSize) == ERROR_SUCCESS;
 }

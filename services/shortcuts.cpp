@@ -2,8 +2,8 @@
 //  - ComposedPath
 //  - CreateShellLink
 //  - Start-menu folder composition
-//  - exports: SlientCreateStartMenuLink, SlientCreateDesktopLink, DeleteStartMenuLink,
-//    DeleteDesktopLink, GetStartMenuPath
+//  - exports: CreateStartMenuLink, SlientCreateStartMenuLink, SlientCreateDesktopLink,
+//    DeleteStartMenuLink, DeleteDesktopLink, GetStartMenuPath
 #include "services/shortcuts.h"
 
 #include <objbase.h>
@@ -16,6 +16,8 @@
 #include "core/link_paths.h"
 #include "plugin/frame.h"
 #include "services/shell_delete.h"
+#include "ui/input_setting.h"
+#include "ui/main_window_run.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ inline constexpr wchar_t kDataFolder[] = L"vantrime";
 inline constexpr wchar_t kBinFolder[] = L"bin";
 inline constexpr wchar_t kSettingsProgramName[] = L"VantrimeSetting.exe";
 inline constexpr wchar_t kSettingsLinkName[] = L"Vantri输入法设置程序.lnk";
+inline constexpr wchar_t kSettingsCentreProgramName[] = L"RidAdarezoVevizi.exe";
+
+// The install window's path is read through a buffer of the path capacity and used only when
+// at most this many characters of it fit.
+constexpr std::size_t kWindowPathLongest = kShortcutPathCapacity - 2;
 
 // Pops the top text into `out` only when it fits whole; a longer text is still taken off the
 // stack, so the script's later arguments stay where they were. An empty stack gives the empty
@@ -115,6 +122,44 @@ void MakeStartMenuFolders(const StartMenuLinkPaths& paths) {
 
 // ---- exports ----
 
+// The settings program's path in a release's folder of the shared data folder.
+ComposedPath SettingsProgramPath(const wchar_t* releaseFolder, const wchar_t* program) {
+  ComposedPath target = ComposedPath::AtSpecialFolder(CSIDL_COMMON_APPDATA);
+  target.Append(kDataFolder).Append(kDataFolder).Append(releaseFolder).Append(kBinFolder).Append(program);
+  return target;
+}
+
+// Reads the install window's path and release folder name through its channel (this runs on
+// the window's worker). Without an open window there is nothing to point the link at.
+PLUGIN_EXPORT(CreateStartMenuLink) {
+  wchar_t installFolder[kShortcutPathCapacity + 1] = {};
+  wchar_t releaseFolder[ui::kReleaseFolderCapacity] = {};
+  const ui::MainWindowKind install = ui::MainWindowKind::kInstall;
+  if (!ui::AskMainWindow(install, ui::kQueryInstallPath, installFolder) ||
+      !ui::AskMainWindow(install, ui::kQueryReleaseFolder, releaseFolder)) {
+    return;
+  }
+  // A cut path would name another folder.
+  if (::wcsnlen(installFolder, kShortcutPathCapacity + 1) > kWindowPathLongest) return;
+  ComposedPath target = ComposedPath::At(installFolder);
+  target.Append(releaseFolder).Append(kUninstallerName);
+  const StartMenuLinkPaths paths = ComposeStartMenuLink();
+  if (!target.Fits() || !paths.Fit()) return;
+  MakeStartMenuFolders(paths);
+  Debug(kDebugMarkerLine);
+  Debug(paths.link.Text());
+  Debug(kDebugMarkerLine);
+  CreateShellLink(paths.link.Text(), target.Text());
+
+  // The settings centre gets no shortcut: the setup does not say it installs that program, and
+  // a link to a program that may not be there only misleads. Its path is still reported.
+  const ComposedPath centre = SettingsProgramPath(releaseFolder, kSettingsCentreProgramName);
+  if (!centre.Fits()) return;
+  Debug(kDebugMarkerLine);
+  Debug(centre.Text());
+  Debug(kDebugMarkerLine);
+}
+
 PLUGIN_EXPORT(SlientCreateStartMenuLink) {
   wchar_t installFolder[kShortcutPathCapacity];
   if (!PopWholeInto(installFolder)) return;
@@ -134,9 +179,7 @@ PLUGIN_EXPORT(SlientCreateStartMenuLink) {
 PLUGIN_EXPORT(SlientCreateDesktopLink) {
   wchar_t releaseFolder[kReleaseFolderCapacity];
   if (!PopWholeInto(releaseFolder)) return;
-  ComposedPath target = ComposedPath::AtSpecialFolder(CSIDL_COMMON_APPDATA);
-  target.Append(kDataFolder).Append(kDataFolder).Append(releaseFolder).Append(kBinFolder)
-      .Append(kSettingsProgramName);
+  ComposedPath target = SettingsProgramPath(releaseFolder, kSettingsProgramName);
   ComposedPath link = ComposedPath::AtSpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
   link.Append(kSettingsLinkName);
   if (!target.Fits() || !link.Fits()) return;

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "plugin/host.h"
+
 // Folder, target and link paths are composed in buffers of this size; the shell's append
 // itself stops at MAX_PATH, and a longer result is refused rather than cut.
 constexpr std::size_t kShortcutPathCapacity = 1024;
@@ -56,3 +58,7 @@ struct StartMenuLinkPaths {
 StartMenuLinkPaths ComposeStartMenuLink();
 // Creates the outer and inner folder; existing ones are fine.
 void MakeStartMenuFolders(const StartMenuLinkPaths& paths);
+
+// The uninstall link from the install window's path and release folder; called by the script's
+// install functions on the window's worker. Makes nothing without an open install window.
+PLUGIN_EXPORT(CreateStartMenuLink);

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""Renders the three windows from the built module's own skin package into docs/windows/ with the
-skin viewer (build/win/skin_viewer.exe), one image per page the windows show.
+"""Renders the three windows into docs/windows/ with the skin viewer (build/win/skin_viewer.exe),
+one image per page or question the windows show.
 
-  python3 tools/render_windows.py [--raw] [OUTPUT_FOLDER]
-
---raw also writes each frame's premultiplied pixels (NAME.raw), for exact before/after
-comparisons of a drawing change: `cmp` the files of two runs.
+  python3 tools/render_windows.py [OUTPUT_FOLDER]                from the built module's package
+  python3 tools/render_windows.py --skin skin/ [OUTPUT_FOLDER]   from loose layouts and pictures,
+                                                                 to preview a re-skin before the
+                                                                 module is built with it
+  python3 tools/render_windows.py [OUTPUT_FOLDER] --only install_start.png ...  just those
+  python3 tools/render_windows.py --raw [OUTPUT_FOLDER]          also each frame's premultiplied
+                                                                 pixels (NAME.raw), for exact
+                                                                 before/after comparisons of a
+                                                                 drawing change: `cmp` two runs
 """
+import argparse
 import pathlib
 import sys
 
@@ -39,6 +45,12 @@ PAGES = {
     "message_box.png": ("ComboxInputSettingInst.xml", [
         "--hide", "btnOnlyOk", "--text", "lbTipInfo=您确认要退出Vantri输入法安装程序？",
         "--pos", "lbTipLogo=49,60,84,95", "--pos", "lbTipInfo=84,70,334,84"]),
+    "message_box_reinstall.png": ("ComboxInputSettingInst.xml", [
+        "--hide", "btnOnlyOk", "--text", "lbTipInfo=您已安装了Vantri输入法，确认安装吗？",
+        "--pos", "lbTipLogo=29,60,64,95", "--pos", "lbTipInfo=64,70,334,84"]),
+    "message_box_bad_path.png": ("ComboxInputSettingInst.xml", [
+        "--hide", "btnOk", "--hide", "btnCancel", "--text", "lbTipInfo=您输入的路径不合法。",
+        "--pos", "lbTipLogo=99,60,134,95", "--pos", "lbTipInfo=134,70,274,84"]),
     "uninstall_reasons.png": ("InputSettingUninst.xml", []),
     "uninstall_progress.png": ("InputSettingUninst.xml", [
         "--hide", "lbImageText", "--hide", "WordDisappear", "--hide", "Conflict", "--hide", "Slow",
@@ -57,25 +69,34 @@ PAGES = {
 
 
 def main():
-    args = sys.argv[1:]
-    raw = "--raw" in args
-    args = [a for a in args if a != "--raw"]
-    out = pathlib.Path(args[0]) if args else ROOT / "docs" / "windows"
-    out.mkdir(parents=True, exist_ok=True)
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--skin", type=pathlib.Path,
+                        help="read layouts and pictures from this folder instead of the module")
+    parser.add_argument("--only", nargs="+", choices=sorted(PAGES), metavar="IMAGE")
+    parser.add_argument("--raw", action="store_true",
+                        help="also write each frame's premultiplied pixels as NAME.raw")
+    parser.add_argument("out", nargs="?", type=pathlib.Path, default=ROOT / "docs" / "windows")
+    args = parser.parse_args()
+    args.out.mkdir(parents=True, exist_ok=True)
     viewer = wineharness.BUILD / "skin_viewer.exe"
-    module = wineharness.BUILD / "VoVavizo.dll"
+    source = (["--skin", wine_path(args.skin)] if args.skin else
+              ["--module", wine_path(wineharness.BUILD / "VoVavizo.dll")])
     failed = 0
     with wineharness.session(need_display=False):
-        for name, (layout, states) in PAGES.items():
-            extra = ["--raw", wine_path(out / (name[:-len(".png")] + ".raw"))] if raw else []
-            code, output = wineharness.run(viewer, ["--layout", layout, "--module", wine_path(module),
-                                                    "--out", wine_path(out / name), *extra, *states],
+        for name in args.only or PAGES:
+            layout, states = PAGES[name]
+            extra = (["--raw", wine_path(args.out / (name[:-len(".png")] + ".raw"))]
+                     if args.raw else [])
+            code, output = wineharness.run(viewer, ["--layout", layout, *source,
+                                                    "--out", wine_path(args.out / name), *extra,
+                                                    *states],
                                            timeout=60)
             if code != 0:
                 print(f"{name}: viewer exit {code}\n{output}")
                 failed += 1
             else:
-                print(f"{out / name}")
+                print(f"{args.out / name}")
     return 1 if failed else 0
 
 

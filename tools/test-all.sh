@@ -7,7 +7,13 @@ cd "$(dirname "$0")/.."
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-8}
 status=0
-step() { printf '\n=== %s\n' "$*"; }
+# Each step's heading also gives the time the step before it took.
+step_start=$SECONDS
+step() {
+  [ -n "${step_name:-}" ] && printf '(%s: %d s)\n' "$step_name" $((SECONDS - step_start))
+  step_name=$1; step_start=$SECONDS
+  printf '\n=== %s\n' "$*"
+}
 
 step "host tests"
 cmake --preset host >/dev/null

@@ -1,29 +1,12 @@
 """Lays out the fixtures of files.nsi, runs it twice (place, then remove) and checks the files
 and Windows' restart list from outside. Everything made in the prefix is taken away again and
 the restart list is put back as it was found."""
-import pathlib
 import shutil
 
 import nsisharness
 import wineharness
 
 PLACED = ["vantrime.ime", "libcurl.dll", "DeRovuvuvidoVidiri.dll"]
-
-
-def helper(case, verb, argument):
-    exe = wineharness.BUILD / "helpers" / "pending_renames.exe"
-    code = nsisharness.run(exe, [verb, argument], timeout=60,
-                           log=case.folder / f"pending-{verb}.log")
-    if code != 0:
-        case.fail(f"pending_renames {verb} answered {code}")
-
-
-def pending_entries(case):
-    dump = case.folder / "pending.txt"
-    helper(case, "dump", wineharness.windows_path(dump))
-    if not dump.exists():
-        return []
-    return dump.read_bytes().decode("utf-16").split("\r\n")[:-1]
 
 
 def write(path, text):
@@ -44,9 +27,9 @@ def run(case):
     shared = shared_parent / "vantrime"
     work = case.folder / "work"
     win = wineharness.windows_path(work)
-    saved = case.folder / "pending.saved"
+    restart_list = nsisharness.RestartList(case.folder)
     made_shared = not shared_parent.exists()
-    helper(case, "save", wineharness.windows_path(saved))
+    restart_list.save()
     try:
         write(work / "source.txt", "new")
         write(work / "target.txt", "old")
@@ -86,29 +69,18 @@ def run(case):
                 nt(win + "\\old\\x.dll"), "", nt(win + "\\old"), "",
                 nt(win + "\\a2.tmp"), "",
                 nt("C:\\windows\\system32\\vantrime1.tmp"), ""]
-        before = pending_entries_saved(saved)
-        now = pending_entries(case)
-        added = now[len(before):] if now[:len(before)] == before else now
+        before = restart_list.saved_entries()
+        added = restart_list.added()
         check(case, "restart list", [entry.lower() for entry in added], [entry.lower() for entry in want])
 
         case.run(args=["/phase=remove"])
         check(case, "DeleteFileFromSystemx64 removed the IME", (system32 / "vantrime.ime").exists(), False)
         check(case, "DeleteFileFromSystemx64 kept libcurl.dll", (system32 / "libcurl.dll").exists(), True)
-        check(case, "nothing more registered", pending_entries(case)[len(before):], added)
+        check(case, "nothing more registered", restart_list.entries()[len(before):], added)
     finally:
-        helper(case, "restore", wineharness.windows_path(saved))
+        restart_list.restore()
         for name in PLACED + ["vantrime1.tmp", "vantrime2.tmp"]:
             (system32 / name).unlink(missing_ok=True)
         if made_shared:
             shutil.rmtree(shared_parent, ignore_errors=True)
 
-
-def pending_entries_saved(saved):
-    """The entries of the list as saved before the run."""
-    data = saved.read_bytes() if saved.exists() else b"absent"
-    if data == b"absent":
-        return []
-    text = data.decode("utf-16-le")
-    if text.endswith("\0"):
-        text = text[:-1]
-    return text.split("\0")[:-1] if text.endswith("\0") else text.split("\0")

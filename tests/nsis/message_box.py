@@ -5,12 +5,12 @@ window; this hook finds each box on the X screen by its size, checks that it cam
 already showing its picture, acts on it as a user would and judges the results the installer
 wrote and whether the installer's own loop ended.
 """
-import contextlib
 import os
-import subprocess
 import time
 
 import wineharness
+import xdriver
+from xdriver import at, ended
 
 BOX_SIZE = (353, 180)
 # Points in the box, relative to its top-left corner (its layout places every control so).
@@ -41,33 +41,18 @@ RUNS = {
 }
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                          timeout=20).stdout
-
-
-def geometry(window):
-    values = {}
-    for line in xdotool("getwindowgeometry", "--shell", window).splitlines():
-        key, _, value = line.partition("=")
-        values[key] = value
-    if "X" not in values:
-        return None
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
 # The size of every X window looked at, by id: no window here changes its size, and asking once
 # keeps a look at the screen short enough to catch a window that lives for a few frames.
 _sizes = {}
 
 
-def boxes_on_screen(seen):
+def boxes_on_screen(screen, seen):
     found = []
-    for window in xdotool("search", "--onlyvisible", "--name", "").split():
+    for window in screen.xdotool("search", "--onlyvisible", "--name", "").split():
         if window in seen:
             continue
         if window not in _sizes:
-            place = geometry(window)
+            place = screen.geometry(window)
             if place is None:
                 continue
             _sizes[window] = place[2:]
@@ -76,24 +61,7 @@ def boxes_on_screen(seen):
     return found
 
 
-def picture_at(window, points):
-    """The colours of the window's pixels at the points, as the X screen shows them."""
-    place = geometry(window)
-    if place is None:
-        return None
-    try:
-        grab = subprocess.run(["import", "-window", str(window), "-depth", "8", "rgb:-"],
-                              capture_output=True, timeout=GRAB_WAIT_S).stdout
-    except subprocess.TimeoutExpired:
-        # import waits on a window that is destroyed while it reads it.
-        return None
-    width, height = place[2:]
-    if len(grab) != width * height * 3:
-        return None
-    return [tuple(grab[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x, y in points]
-
-
-def find_box(case, label, seen):
+def find_box(screen, case, label, seen):
     """The visible X window of the box's size that was not there before; None when none came.
 
     A window that turns layered after it was shown is first put on the screen empty, and Wine
@@ -102,18 +70,19 @@ def find_box(case, label, seen):
     settles counts."""
     deadline = time.monotonic() + BOX_WAIT_S
     while time.monotonic() < deadline:
-        found = boxes_on_screen(seen)
+        found = boxes_on_screen(screen, seen)
         if found:
             first = found[0]
-            first_picture = picture_at(first, PICTURE_POINTS)
+            first_picture = screen.pixels(first, PICTURE_POINTS, GRAB_WAIT_S)
             windows = set(found)
             settle_end = time.monotonic() + BOX_SETTLE_S
             while time.monotonic() < settle_end:
-                windows.update(boxes_on_screen(seen))
-            settled = boxes_on_screen(seen)
+                windows.update(boxes_on_screen(screen, seen))
+            settled = boxes_on_screen(screen, seen)
             if windows != {first} or settled != [first]:
                 case.fail(f"{label}: the box came as {len(windows)} X windows, want one")
-            elif first_picture is None or first_picture != picture_at(first, PICTURE_POINTS):
+            elif first_picture is None or first_picture != screen.pixels(first, PICTURE_POINTS,
+                                                                         GRAB_WAIT_S):
                 case.fail(f"{label}: the box was first seen without its picture "
                           f"({first_picture} at {PICTURE_POINTS})")
             return settled[-1] if settled else None
@@ -121,99 +90,59 @@ def find_box(case, label, seen):
     return None
 
 
-def press_move_release(start, delta):
-    x, y = start
-    xdotool("mousemove", x, y)
-    time.sleep(0.2)
-    xdotool("mousedown", 1)
-    time.sleep(0.2)
-    steps = 6
-    for step in range(1, steps + 1):
-        xdotool("mousemove", x + delta[0] * step // steps, y + delta[1] * step // steps)
-        time.sleep(0.05)
-    time.sleep(0.2)
-    xdotool("mouseup", 1)
-    time.sleep(0.4)
-
-
-def click(point):
-    xdotool("mousemove", *point)
-    time.sleep(0.2)
-    xdotool("click", 1)
-
-
-def at(place, point):
-    return place[0] + point[0], place[1] + point[1]
-
-
-def act(case, label, window, action):
-    place = geometry(window)
+def act(screen, case, label, window, action):
+    place = screen.geometry(window)
     if action.startswith("drag"):
-        press_move_release(at(place, TITLE_POINT), DRAG)
-        moved = geometry(window)
+        screen.press_move_release(at(place, TITLE_POINT), DRAG)
+        moved = screen.geometry(window)
         if moved is None or (moved[0] - place[0], moved[1] - place[1]) != DRAG:
             case.fail(f"{label}: a drag by the title strip moved the box from {place[:2]} to "
                       f"{moved and moved[:2]}, want a move by {DRAG}")
         place = moved or place
-        press_move_release(at(place, CLOSE_POINT), DRAG)
-        after = geometry(window)
+        screen.press_move_release(at(place, CLOSE_POINT), DRAG)
+        after = screen.geometry(window)
         if after is None:
             case.fail(f"{label}: a press on the close button released elsewhere ended the box")
             return
         if after[:2] != place[:2]:
             case.fail(f"{label}: a press on the close button dragged the box from {place[:2]} "
                       f"to {after[:2]}")
-        click(at(after, OK_POINT))
+        screen.click(*at(after, OK_POINT))
     elif action == "ok":
-        click(at(place, OK_POINT))
+        screen.click(*at(place, OK_POINT))
     elif action == "right":
-        click(at(place, RIGHT_BUTTON_POINT))
+        screen.click(*at(place, RIGHT_BUTTON_POINT))
     elif action == "close":
-        click(at(place, CLOSE_POINT))
+        screen.click(*at(place, CLOSE_POINT))
     elif action == "escape":
         # Keys go to the window under the pointer: a click on an empty spot first.
-        click(at(place, EMPTY_POINT))
-        time.sleep(0.3)
-        xdotool("key", "Escape")
-
-
-def ended(proc, seconds):
-    try:
-        proc.wait(timeout=seconds)
-        return True
-    except subprocess.TimeoutExpired:
-        return False
+        screen.click(*at(place, EMPTY_POINT))
+        screen.key("Escape")
 
 
 def run_installer(case, name, boxes, loop_ends):
     results = case.folder / "results.txt"
     if results.exists():
         results.unlink()
-    env = {**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]}
-    seen = set(xdotool("search", "--onlyvisible", "--name", "").split())
-    with open(case.folder / f"{name}.log", "wb") as out:
-        proc = subprocess.Popen(["wine", str(case.exe), f"/run={name}"], env=env, stdout=out,
-                                stderr=out, stdin=subprocess.DEVNULL, start_new_session=True,
-                                cwd=str(case.folder))
+    screen = xdriver.Screen({**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]})
+    seen = set(screen.windows(BOX_SIZE))
+    proc = screen.start(case.exe, [f"/run={name}"], case.folder, case.folder / f"{name}.log")
     try:
         for index, (action, _) in enumerate(boxes, start=1):
             label = f"{name} box {index} ({action})"
-            window = find_box(case, label, seen)
+            window = find_box(screen, case, label, seen)
             if window is None:
                 case.fail(f"{label}: no message box appeared")
                 return
             seen.add(window)
-            act(case, label, window, action)
+            act(screen, case, label, window, action)
         if loop_ends:
             if not ended(proc, LOOP_END_S):
                 case.fail(f"{name}: the quit request did not end the installer's own loop")
         elif ended(proc, STAY_S):
             case.fail(f"{name}: the installer ended although its box only closed")
     finally:
-        if proc.poll() is None:
-            with contextlib.suppress(ProcessLookupError):
-                os.killpg(proc.pid, 9)
-            proc.wait()
+        xdriver.stop(proc)
     lines = results.read_bytes().decode("utf-16").splitlines() if results.exists() else []
     for index, (action, want) in enumerate(boxes, start=1):
         got = next((line.split()[2] for line in lines

@@ -4,7 +4,8 @@
 Each tests/nsis/<name>.nsi is one case. By default it is built, run once and judged by the lines
 its checks wrote (see include/check.nsh). A <name>.py beside it may define
 run(case) to start the installer its own way (other file names, arguments, checks from outside);
-it reports problems with case.fail(text).
+it reports problems with case.fail(text). A <name>.py without a script of that name is a case
+of its own that builds whatever installers it needs (the examples, the release).
 
   run_tests.py [name ...]     run the named cases, or all of them
 """
@@ -73,8 +74,14 @@ def run_case(name):
     return case
 
 
+def discovered():
+    scripts = {p.stem for p in HERE.glob("*.nsi")}
+    hooks = {p.stem for p in HERE.glob("*.py") if p.stem != "run_tests"}
+    return sorted(scripts | hooks)
+
+
 def main(names):
-    names = names or sorted(p.stem for p in HERE.glob("*.nsi"))
+    names = names or discovered()
     failed = 0
     with wineharness.session():
         for name in names:

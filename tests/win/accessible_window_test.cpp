@@ -36,6 +36,7 @@
 
 namespace {
 
+using testsupport::Event;
 using testsupport::PumpUntil;
 using testsupport::SettlePosted;
 
@@ -60,27 +61,14 @@ HMODULE Module() {
   return module;
 }
 
-class Event {
- public:
-  void Set() { ::SetEvent(handle_.Get()); }
-  bool IsSet() const { return ::WaitForSingleObject(handle_.Get(), 0) == WAIT_OBJECT_0; }
-  bool Wait(DWORD milliseconds) const {
-    return ::WaitForSingleObject(handle_.Get(), milliseconds) == WAIT_OBJECT_0;
-  }
-
- private:
-  common::OwnedHandle handle_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-};
-
-// Ends the program when a step does not finish: a hung cross-thread call would otherwise hold
-// the run until the harness gives up, with no word of which step it was.
+// Names the step that does not finish; the watchdog then ends the program after its grace: a
+// hung cross-thread call would otherwise hold the run until the harness gives up.
 class StepWatchdog : public Watchdog {
  public:
   explicit StepWatchdog(const char* step)
       : Watchdog(kWatchdogMilliseconds, [step] {
           std::fprintf(stderr, "watchdog: %s did not finish\n", step);
           std::fflush(stderr);
-          ::TerminateProcess(::GetCurrentProcess(), 3);
         }) {}
 };
 

@@ -87,34 +87,13 @@ TEST(NameExports, PiecesAndMarkersOfTheFileName) {
   EXPECT_EQ(host.Drain(), (Stack{L"dovev", L"sentinel"}));
 }
 
-// Points the module's import of one kernel32 function at a replacement for the life of the object.
-class ImportRedirect {
- public:
-  ImportRedirect(HMODULE module, const char* function, void* replacement)
-      : slot_(FindImportSlot(module, "kernel32.dll", function)) {
-    if (slot_ == nullptr) return;
-    original_ = *slot_;
-    WriteSlot(slot_, replacement);
-  }
-  ~ImportRedirect() {
-    if (slot_ != nullptr) WriteSlot(slot_, original_);
-  }
-  ImportRedirect(const ImportRedirect&) = delete;
-  ImportRedirect& operator=(const ImportRedirect&) = delete;
-  bool Hooked() const { return slot_ != nullptr; }
-
- private:
-  void** slot_;
-  void* original_ = nullptr;
-};
-
 std::wstring g_commandLine;
 LPWSTR WINAPI FakeCommandLine() { return g_commandLine.data(); }
 
 TEST(GetCmdLine, GivesTheTailFromOneCharacterIntoTheLastMarker) {
   FakeHost host(8192);
   host.Init();
-  ImportRedirect redirect(host.Module(), "GetCommandLineW", reinterpret_cast<void*>(&FakeCommandLine));
+  ImportHook redirect(host.Module(), "kernel32.dll", "GetCommandLineW", reinterpret_cast<void*>(&FakeCommandLine));
   ASSERT_TRUE(redirect.Hooked());
   struct Case {
     std::wstring commandLine;
@@ -141,7 +120,7 @@ TEST(GetCmdLine, GivesTheTailFromOneCharacterIntoTheLastMarker) {
 TEST(GetCmdLine, ATailIsCutToTheEnginesStringSize) {
   FakeHost host(16);
   host.Init();
-  ImportRedirect redirect(host.Module(), "GetCommandLineW", reinterpret_cast<void*>(&FakeCommandLine));
+  ImportHook redirect(host.Module(), "kernel32.dll", "GetCommandLineW", reinterpret_cast<void*>(&FakeCommandLine));
   ASSERT_TRUE(redirect.Hooked());
   g_commandLine = L"setup.exe sxx0123456789abcdef";
   host.Call("GetCmdLine");
@@ -206,7 +185,7 @@ using SaveVipNumTest = SettingsFolder;
 TEST_F(SaveVipNumTest, StoresTheTextBetweenTheLastUnderscoreAndTheLastExe) {
   FakeHost host;
   host.Init();
-  ImportRedirect redirect(host.Module(), "GetModuleFileNameW", reinterpret_cast<void*>(&FakeModuleFileName));
+  ImportHook redirect(host.Module(), "kernel32.dll", "GetModuleFileNameW", reinterpret_cast<void*>(&FakeModuleFileName));
   ASSERT_TRUE(redirect.Hooked());
   ASSERT_NO_FATAL_FAILURE(MakeFolders());
   struct Case {
@@ -251,7 +230,7 @@ TEST_F(SaveVipNumTest, StoresTheTextBetweenTheLastUnderscoreAndTheLastExe) {
 TEST_F(SaveVipNumTest, WritesNothingWhereTheSettingsFolderIsMissing) {
   FakeHost host;
   host.Init();
-  ImportRedirect redirect(host.Module(), "GetModuleFileNameW", reinterpret_cast<void*>(&FakeModuleFileName));
+  ImportHook redirect(host.Module(), "kernel32.dll", "GetModuleFileNameW", reinterpret_cast<void*>(&FakeModuleFileName));
   ASSERT_TRUE(redirect.Hooked());
   g_installerPath = L"C:\\dl\\vantrime_setup_731.exe";
   host.Call("SaveVipNum");
@@ -266,7 +245,7 @@ TEST_F(SaveVipNumTest, WritesItsFileWithoutARecordedStack) {
   ASSERT_TRUE(::CopyFileW((ProgramFolder() + L"VoVavizo.dll").c_str(), fresh.c_str(), FALSE));
   {
     FakeHost host(1024, fresh.c_str());
-    ImportRedirect redirect(host.Module(), "GetModuleFileNameW", reinterpret_cast<void*>(&FakeModuleFileName));
+    ImportHook redirect(host.Module(), "kernel32.dll", "GetModuleFileNameW", reinterpret_cast<void*>(&FakeModuleFileName));
     ASSERT_TRUE(redirect.Hooked());
     ASSERT_NO_FATAL_FAILURE(MakeFolders());
     g_installerPath = L"C:\\dl\\vantrime_setup_55.exe";

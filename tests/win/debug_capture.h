@@ -33,6 +33,8 @@ class ImportHook {
   ImportHook(const ImportHook&) = delete;
   ImportHook& operator=(const ImportHook&) = delete;
   bool Hooked() const { return slot_ != nullptr; }
+  // The function the import reached before.
+  void* Original() const { return original_; }
 
  private:
   void** slot_ = nullptr;

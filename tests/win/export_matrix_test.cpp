@@ -18,6 +18,7 @@
 //  - the run and its checks
 #include <windows.h>
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <gtest/gtest.h>
@@ -167,15 +168,42 @@ const Row kRows[] = {
     {"KillProc", {Kind::ProcessName}, 0, {260}},
     {"GetProgramDataDir", {}, 1, {}},
     {"GetUserTempPath", {}, 1, {}},
+    // Script callbacks: the hooks store or drop a function address; the message number.
+    {"OnSetup", {Kind::Number}, 0, {128}},
+    {"OnSetupPost", {Kind::Number}, 0, {128}},
+    {"OnUninstall", {Kind::Number}, 0, {128}},
+    {"OnRepair", {Kind::Number}, 0, {128}},
+    {"OnInstallRecSoft", {Kind::Number}, 0, {128}},
+    {"GetCallbackMsg", {}, 1, {}},
+    {"GetCallbackWnd", {}, 1, {}},  // "0": no install window is open
+    {"InstallFinishNUI", {Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text}, 0, {}},
+    // Recommended software: fixed answers, nothing kept.
+    {"GetRecSoftUrl", {}, 1, {}},
+    {"GetRecSoftFileName", {}, 1, {}},
+    {"GetRecSoftMd5", {}, 1, {}},
+    {"GetCurrRecSoft", {}, 1, {}},
+    {"GetNeedCalculateMd5", {}, 1, {}},
+    {"GoToNextRecSoft", {}, 1, {}},
+    {"GetSrcSoftID", {}, 1, {}},
+    {"SetRecSoftUrl", {Kind::Text}, 0, {260}},
+    {"SetSrcRecSoft", {Kind::Number}, 0, {128}},
 };
 
-// Exports with tests of their own that need an open window.
-const char* const kWindowExports[] = {
-    "ShowInstall", "ShowUnInstall", "SetProgress", "InstallFinish", "GetCheckValue", "GetInstDir",
-    "CreateStartMenuLink", "GetCallbackWnd", "SetUninstProgress", "UninstallFinish", "GetRecSoftUrl",
-    "GetRecSoftFileName", "GetRecSoftMd5", "GetCurrRecSoft", "GetNeedCalculateMd5", "GoToNextRecSoft",
-    "GetSrcSoftID", "SetRecSoftUrl", "SetSrcRecSoft",
+// The window exports, called here with no window open: each then answers as its reference
+// says for that case (SetProgress, InstallFinish and SetUninstProgress only pop, GetInstDir
+// pushes "", GetCheckValue the code or "0", CreateStartMenuLink makes no link, UninstallFinish
+// records the time, into the redirected registry). Their tests with a window are their own.
+const Row kWindowRows[] = {
+    {"SetProgress", {Kind::Number}, 0, {128}},
+    {"InstallFinish", {Kind::Text, Kind::Text, Kind::Text, Kind::Text, Kind::Text}, 0, {}},
+    {"GetCheckValue", {Kind::Number}, 1, {128}},
+    {"GetInstDir", {}, 1, {}},
+    {"CreateStartMenuLink", {}, 0, {}},
+    {"SetUninstProgress", {Kind::Number}, 0, {128}},
+    {"UninstallFinish", {Kind::Text, Kind::Text, Kind::Text}, 0, {}},
 };
+// The window exports that open a window and run it until a user ends it: not called here.
+const char* const kShowExports[] = {"ShowInstall", "ShowUnInstall"};
 
 // ---- the environment ----
 
@@ -186,7 +214,8 @@ class RedirectedRegistry {
   RedirectedRegistry(HMODULE module, const std::wstring& testKey)
       : testKey_(testKey),
         open_(module, "advapi32.dll", "RegOpenKeyExW", reinterpret_cast<void*>(&Open)),
-        delete_(module, "advapi32.dll", "RegDeleteKeyW", reinterpret_cast<void*>(&Delete)) {
+        delete_(module, "advapi32.dll", "RegDeleteKeyW", reinterpret_cast<void*>(&Delete)),
+        create_(module, "advapi32.dll", "RegCreateKeyExW", reinterpret_cast<void*>(&Create)) {
     ::RegCreateKeyExW(HKEY_CURRENT_USER, (testKey + L"\\machine").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                       &machine_, nullptr);
     ::RegCreateKeyExW(HKEY_CURRENT_USER, (testKey + L"\\user").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &user_,
@@ -198,7 +227,19 @@ class RedirectedRegistry {
     machine_ = user_ = nullptr;
     ::SHDeleteKeyW(HKEY_CURRENT_USER, testKey_.c_str());
   }
-  bool Ready() const { return open_.Hooked() && delete_.Hooked() && machine_ != nullptr && user_ != nullptr; }
+  bool Ready() const {
+    return open_.Hooked() && delete_.Hooked() && create_.Hooked() && machine_ != nullptr && user_ != nullptr;
+  }
+
+  // Whether the redirected machine root holds the product's "UninstallTime", an 8-byte time.
+  bool HoldsUninstallTime() const {
+    FILETIME time = {};
+    DWORD size = sizeof time;
+    DWORD type = REG_NONE;
+    return ::RegGetValueW(machine_, L"Software\\Morvane\\Vantrime", L"UninstallTime", RRF_RT_REG_BINARY, &type, &time,
+                          &size) == ERROR_SUCCESS &&
+           size == sizeof time;
+  }
 
   // The product key with two version subkeys under both roots, as an installed product has.
   void MakeProductKeys() const {
@@ -223,12 +264,17 @@ class RedirectedRegistry {
     return ::RegOpenKeyExW(Map(root), path, options, access, key);
   }
   static LSTATUS WINAPI Delete(HKEY root, LPCWSTR path) { return ::RegDeleteKeyW(Map(root), path); }
+  static LSTATUS WINAPI Create(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR className, DWORD options,
+                               REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition) {
+    return ::RegCreateKeyExW(Map(root), path, reserved, className, options, access, security, key, disposition);
+  }
 
   static inline HKEY machine_ = nullptr;
   static inline HKEY user_ = nullptr;
   std::wstring testKey_;
   ImportHook open_;
   ImportHook delete_;
+  ImportHook create_;
 };
 
 // A marker file in the native system folder only: seen through this thread's system32 exactly
@@ -264,6 +310,20 @@ class RedirectionProbe {
   std::wstring marker_;
   bool made_ = false;
   bool usable_ = false;
+};
+
+// The module, with its special folders answered by folders under `work` and its registry roots
+// redirected to a test key.
+struct Surroundings {
+  explicit Surroundings(const std::wstring& work)
+      : module(::LoadLibraryW(L"VoVavizo.dll")),
+        folders(module, work),
+        registry(module, L"Software\\VoVavizoMatrix-" + std::to_wstring(::GetCurrentProcessId())) {}
+  bool Ready() const { return module != nullptr && folders.Hooked() && registry.Ready(); }
+
+  HMODULE module;
+  RedirectedFolderLookup folders;
+  RedirectedRegistry registry;
 };
 
 std::vector<std::string> ExportNames(HMODULE module) {
@@ -451,7 +511,8 @@ TEST_F(ExportMatrix, EveryServiceExportHasARow) {
   FakeHost host;
   std::set<std::string> known;
   for (const auto& row : kRows) known.insert(row.name);
-  for (const char* name : kWindowExports) known.insert(name);
+  for (const auto& row : kWindowRows) known.insert(row.name);
+  for (const char* name : kShowExports) known.insert(name);
   for (const auto& name : ExportNames(host.Module())) {
     EXPECT_TRUE(known.count(name) != 0) << name << " is exported but has no row in the matrix";
   }
@@ -462,12 +523,10 @@ TEST_F(ExportMatrix, EveryExportAtEveryStringSizeAndBoundaryLength) {
   if (!probe_.Usable()) std::printf("(32-bit system: redirection is not checked)\n");
   const auto started = std::chrono::steady_clock::now();
   const Arguments argumentTexts(work_.path());
-  HMODULE module = ::LoadLibraryW(L"VoVavizo.dll");
-  ASSERT_NE(module, nullptr);
-  RedirectedFolderLookup folders(module, work_.path());
-  ASSERT_TRUE(folders.Hooked());
-  RedirectedRegistry registry(module, L"Software\\VoVavizoMatrix-" + std::to_wstring(::GetCurrentProcessId()));
-  ASSERT_TRUE(registry.Ready());
+  Surroundings surroundings(work_.path());
+  ASSERT_TRUE(surroundings.Ready());
+  const HMODULE module = surroundings.module;
+  RedirectedRegistry& registry = surroundings.registry;
   registry_ = &registry;
 
   for (int stringSize : kStringSizes) {
@@ -479,7 +538,11 @@ TEST_F(ExportMatrix, EveryExportAtEveryStringSizeAndBoundaryLength) {
     nodes_ = &nodes;
     watch_ = &watch;
     host_ = &host;
-    for (const Row& row : kRows) {
+    std::vector<const Row*> rows;
+    for (const Row& row : kRows) rows.push_back(&row);
+    for (const Row& row : kWindowRows) rows.push_back(&row);
+    for (const Row* const rowPointer : rows) {
+      const Row& row = *rowPointer;
       if (row.setup == Setup::NoSharedDataFolder && !sharedDataFolderWasAbsent_) {
         std::printf("skipped %s: the shared data folder exists on this machine\n", row.name);
         continue;
@@ -511,8 +574,46 @@ TEST_F(ExportMatrix, EveryExportAtEveryStringSizeAndBoundaryLength) {
     nodes_ = nullptr;
   }
   registry_ = nullptr;
+  EXPECT_TRUE(registry.HoldsUninstallTime()) << "UninstallFinish wrote its time past the redirected registry";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("%zu calls, %zu with problems, %.2f s\n", calls_, failedCalls_, seconds);
+}
+
+// The answers of the window exports when no window is open, one call each, over the same
+// guarded nodes: what a script's function gets once the user has closed the window.
+TEST_F(ExportMatrix, WindowExportsWithoutAWindowGiveTheirNoWindowAnswers) {
+  Surroundings surroundings(work_.path());
+  ASSERT_TRUE(surroundings.Ready());
+  const HMODULE module = surroundings.module;
+  RedirectedRegistry& registry = surroundings.registry;
+  GuardedNodes nodes(module, 1024);
+  ASSERT_TRUE(nodes.Hooked());
+  FakeHost host(1024, L"VoVavizo.dll", &nodes);
+  host.Init();
+  using Stack = std::vector<std::wstring>;
+  const auto call = [&](const char* name, std::initializer_list<std::wstring> arguments) {
+    host.Push(kSentinelText);
+    host.PushMany(arguments);
+    host.Call(name);
+    const Stack left = host.Drain();
+    EXPECT_TRUE(nodes.TakeProblems().empty()) << name;
+    nodes.ReleaseFreed();
+    return left;
+  };
+  EXPECT_EQ(call("SetProgress", {L"45"}), (Stack{kSentinelText}));
+  EXPECT_EQ(call("InstallFinish", {L"a", L"b", L"c", L"d", L"e"}), (Stack{kSentinelText}));
+  EXPECT_EQ(call("SetUninstProgress", {L"30"}), (Stack{kSentinelText}));
+  EXPECT_EQ(call("GetInstDir", {}), (Stack{L"", kSentinelText}));
+  EXPECT_EQ(call("GetCheckValue", {L"2003"}), (Stack{L"0", kSentinelText}));
+  EXPECT_EQ(call("GetCheckValue", {L"3000"}), (Stack{L"0", kSentinelText}));
+  EXPECT_EQ(call("GetCheckValue", {L"2004"}), (Stack{L"2004", kSentinelText}));
+  EXPECT_EQ(call("GetCallbackWnd", {}), (Stack{L"0", kSentinelText}));
+  EXPECT_EQ(call("CreateStartMenuLink", {}), (Stack{kSentinelText}));
+  EXPECT_TRUE(scratch::EntryNames(RedirectedFolderLookup::FolderOf(CSIDL_COMMON_PROGRAMS)).empty())
+      << "CreateStartMenuLink made a link with no install window";
+  EXPECT_FALSE(registry.HoldsUninstallTime());
+  EXPECT_EQ(call("UninstallFinish", {L"a", L"b", L"c"}), (Stack{kSentinelText}));
+  EXPECT_TRUE(registry.HoldsUninstallTime()) << "UninstallFinish recorded no time without a window";
 }
 
 }  // namespace

@@ -22,6 +22,15 @@ FakeHost::FakeHost(int stringSize, const wchar_t* module, HostMemory* memory)
   g_current = this;
 }
 
+FakeHost::FakeHost(int stringSize, InProgram) : stringSize_(stringSize) {
+  module_ = ::GetModuleHandleW(nullptr);
+  ownVariables_.assign(kVariableCount * static_cast<std::size_t>(stringSize), L'\0');
+  variables_ = ownVariables_.data();
+  extra_.ExecuteCodeSegment = &FakeHost::ExecuteCodeSegment;
+  extra_.RegisterPluginCallback = &FakeHost::RegisterPluginCallback;
+  g_current = this;
+}
+
 FakeHost::~FakeHost() {
   Drain();
   if (g_current == this) g_current = nullptr;
@@ -32,11 +41,12 @@ FakeHost::~FakeHost() {
 FARPROC FakeHost::Find(const char* exportName) const { return ::GetProcAddress(module_, exportName); }
 
 void FakeHost::Call(const char* exportName) {
-  using Export = void(__cdecl*)(HWND, int, wchar_t*, stack_t**, extra_parameters*);
-  auto function = reinterpret_cast<Export>(Find(exportName));
+  auto function = reinterpret_cast<ExportFunction>(Find(exportName));
   if (function == nullptr) throw std::runtime_error(std::string("no export ") + exportName);
-  function(nullptr, stringSize_, variables_, &top_, &extra_);
+  Call(function);
 }
+
+void FakeHost::Call(ExportFunction function) { function(nullptr, stringSize_, variables_, &top_, &extra_); }
 
 stack_t* FakeHost::NewNode() {
   const std::size_t bytes = NodeBytes(stringSize_);

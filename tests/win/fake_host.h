@@ -5,6 +5,9 @@
 // ExecuteCodeSegment runs C++ callbacks registered per script position, so a test can play
 // the script functions a window's worker runs. A test may bring its own memory for the nodes
 // and the variables block (HostMemory), to put guard pages behind them.
+//
+// A test program that builds the module's sources into itself hosts that copy instead
+// (FakeHost(size, kInProgram)) and calls its exports by their symbols.
 #pragma once
 
 #include <windows.h>
@@ -40,7 +43,12 @@ class FakeHost {
   // A node: the link, the string size in characters, four spare bytes.
   static std::size_t NodeBytes(int stringSize) { return sizeof(void*) + sizeof(wchar_t) * stringSize + 4; }
 
+  using ExportFunction = void(__cdecl*)(HWND, int, wchar_t*, stack_t**, extra_parameters*);
+  struct InProgram {};
+  static constexpr InProgram kInProgram{};
+
   explicit FakeHost(int stringSize = 1024, const wchar_t* module = L"VoVavizo.dll", HostMemory* memory = nullptr);
+  FakeHost(int stringSize, InProgram);
   ~FakeHost();
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
@@ -50,6 +58,7 @@ class FakeHost {
 
   // Calls an export in the plug-in form with this host's frame.
   void Call(const char* exportName);
+  void Call(ExportFunction function);
   // Calls Init, as every script does first.
   void Init() { Call("Init"); }
   FARPROC Find(const char* exportName) const;

@@ -17,6 +17,7 @@
 #include "tests/win/debug_capture.h"
 #include "tests/win/fake_host.h"
 #include "tests/win/scratch.h"
+#include "tests/win/shell_link_reader.h"
 #include "tests/win/test_support.h"
 
 namespace {
@@ -53,33 +54,6 @@ struct TreeRemoval {
 };
 
 std::vector<std::wstring> Entries(const std::wstring& folder) { return scratch::EntryNames(folder); }
-
-struct LinkContent {
-  bool loaded = false;
-  std::wstring target;
-  std::wstring workingFolder;
-};
-
-// Reads a shortcut file back with the shell's own link object, on the calling (COM) thread.
-LinkContent ReadLink(const std::wstring& path) {
-  LinkContent content;
-  common::ComRef<IShellLinkW> link;
-  common::ComRef<IPersistFile> file;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(link.Receive()))) ||
-      FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Receive()))) ||
-      FAILED(file->Load(path.c_str(), STGM_READ))) {
-    return content;
-  }
-  content.loaded = true;
-  wchar_t buffer[MAX_PATH] = {};
-  link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-  content.target = buffer;
-  std::fill(std::begin(buffer), std::end(buffer), L'\0');
-  link->GetWorkingDirectory(buffer, MAX_PATH);
-  content.workingFolder = buffer;
-  return content;
-}
 
 class Shortcuts : public ::testing::Test {
  protected:

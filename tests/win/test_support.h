@@ -8,6 +8,7 @@
 //  - SettleInput: until the synthetic input sent so far has been handled, by a marker key sent
 //    behind it
 //  - DrainFindsQuit: the queue emptied as a bare loop would (no filters); whether a quit was in it
+//  - Event: a manual-reset event one thread sets and another waits for
 // Every wait is bounded, and none waits for a fixed time: a test that expects nothing to happen
 // waits for a marker behind what it did, so that its verdict does not hang on the machine's load.
 #pragma once
@@ -80,12 +81,20 @@ inline void SendPointerTo(POINT screen) {
 // --- waiting for a condition
 
 // Runs the thread's messages as the kit's loop would (each offered to the pre-translate filters
-// first) until `done` holds; false when `timeout` passed first.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds) {
+// first) until `done` holds; false when `timeout` passed first. A quit message is not acted on:
+// it is noted in `quitSeen`, when given.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout = kSettleMilliseconds,
+                      bool* quitSeen = nullptr) {
   const DWORD start = ::GetTickCount();
   for (;;) {
     MSG message{};
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) detail::Dispatch(message);
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        if (quitSeen != nullptr) *quitSeen = true;
+        continue;
+      }
+      detail::Dispatch(message);
+    }
     if (done()) return true;
     if (detail::TimedOut(start, timeout)) return false;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, kWaitSliceMilliseconds, QS_ALLINPUT);
@@ -197,5 +206,20 @@ inline bool DrainFindsQuit(int* quitCode = nullptr) {
   }
   return quit;
 }
+
+// --- between threads
+
+// A manual-reset event, unset at first.
+class Event {
+ public:
+  void Set() { ::SetEvent(handle_.Get()); }
+  bool IsSet() const { return Wait(0); }
+  bool Wait(DWORD milliseconds) const {
+    return ::WaitForSingleObject(handle_.Get(), milliseconds) == WAIT_OBJECT_0;
+  }
+
+ private:
+  common::OwnedHandle handle_{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
 
 }  // namespace testsupport
