@@ -66,7 +66,7 @@ class AreaDivider32 {
       : divisor_(divisor),
         reciprocal_(divisor > 1 ? static_cast<std::uint32_t>((std::uint64_t{1} << 32) / divisor)
                                 : 0) {}
-  std::uint32_t operator()(std::uint32_t value) const {
+  __attribute__((always_inline)) std::uint32_t operator()(std::uint32_t value) const {
     if (divisor_ == 1) return value;
     std::uint32_t quotient =
         static_cast<std::uint32_t>((static_cast<std::uint64_t>(value) * reciprocal_) >> 32);
@@ -90,7 +90,8 @@ struct AreaDivider64 {
 constexpr int kChannels = 4;
 
 template <typename Sum, typename Divide>
-inline std::uint32_t AveragePixel(const Sum* sums, Sum half, const Divide& divide) {
+__attribute__((always_inline)) inline std::uint32_t AveragePixel(const Sum* sums, Sum half,
+                                                                 const Divide& divide) {
   return static_cast<std::uint32_t>(divide(sums[3] + half)) << 24 |
          static_cast<std::uint32_t>(divide(sums[2] + half)) << 16 |
          static_cast<std::uint32_t>(divide(sums[1] + half)) << 8 |
@@ -116,14 +117,24 @@ void CompositeSpan(const std::uint32_t* from, std::uint32_t* to, int count, bool
 }
 
 // ---- row sinks: a stretch fills one target row at a time in the sink's row and hands it back.
+// Called once a row, so a virtual call costs nothing worth a second copy of every stretch.
+
+class RowSink {
+ public:
+  virtual std::uint32_t* Row(int row) = 0;
+  virtual void Done(int row) = 0;
+
+ protected:
+  ~RowSink() = default;
+};
 
 // Rows of the visible area, copied or blended onto the view as each is done.
-class DrawSink {
+class DrawSink final : public RowSink {
  public:
   DrawSink(const PixelView& view, const PixelRect& area, bool opaque)
       : view_(view), area_(area), opaque_(opaque), row_(static_cast<std::size_t>(area.Width())) {}
-  std::uint32_t* Row(int /*row*/) { return row_.data(); }
-  void Done(int row) {
+  std::uint32_t* Row(int /*row*/) override { return row_.data(); }
+  void Done(int row) override {
     CompositeSpan(row_.data(), view_.Row(area_.top + row) + area_.left, area_.Width(), opaque_);
   }
 
@@ -136,12 +147,12 @@ class DrawSink {
 
 // Rows of the whole target kept in `out`, and those inside `drawing`'s area also drawn while
 // they are fresh.
-class KeepSink {
+class KeepSink final : public RowSink {
  public:
   KeepSink(const PixelView& out, const PartDrawing* drawing, const PixelRect& visible)
       : out_(out), drawing_(drawing), visible_(visible) {}
-  std::uint32_t* Row(int row) { return out_.Row(row); }
-  void Done(int row) {
+  std::uint32_t* Row(int row) override { return out_.Row(row); }
+  void Done(int row) override {
     if (drawing_ == nullptr) return;
     const int y = drawing_->target.top + row;
     if (y < visible_.top || y >= visible_.bottom) return;
@@ -161,9 +172,9 @@ class KeepSink {
 // pixel, in far fewer steps. Sums stay below area x 255 + area / 2. A kernel does the two sums;
 // Average runs them row by row and divides.
 
-template <typename Sum, typename Kernel, typename Divide, typename Sink>
+template <typename Sum, typename Kernel, typename Divide>
 void Average(const Kernel& kernel, const Taps& rows, int width, int height, Sum area,
-             const Divide& divide, Sink& sink) {
+             const Divide& divide, RowSink& sink) {
   const std::size_t rowSums = static_cast<std::size_t>(width) * kChannels;
   // Two source rows summed across (neighbouring target rows share one) and the target row.
   std::vector<Sum> sums(rowSums * 3);
@@ -306,7 +317,8 @@ constexpr int kMaxSse2RowWeight = 65535;
 // Four 32-bit lanes times one weight below 65,536, kept to 32 bits: the product of the low
 // halves plus that of the high halves moved up 16, which is the product modulo 2^32 (and the
 // whole product, since the sums never pass 2^32).
-__attribute__((target("sse2"))) inline __m128i MultiplyLanes(__m128i lanes, __m128i weight) {
+__attribute__((target("sse2"), always_inline)) inline __m128i MultiplyLanes(__m128i lanes,
+                                                                            __m128i weight) {
   const __m128i low = _mm_mullo_epi16(lanes, weight);
   const __m128i carried = _mm_slli_epi32(_mm_mulhi_epu16(lanes, weight), 16);
   return _mm_add_epi32(low, carried);
@@ -314,22 +326,22 @@ __attribute__((target("sse2"))) inline __m128i MultiplyLanes(__m128i lanes, __m1
 
 // The bit pattern of an unsigned 16-bit weight in every half lane; the multiplies read it
 // unsigned.
-__attribute__((target("sse2"))) inline __m128i RowWeight(std::uint32_t weight) {
+__attribute__((target("sse2"), always_inline)) inline __m128i RowWeight(std::uint32_t weight) {
   return _mm_set1_epi16(static_cast<short>(weight));
 }
 
-__attribute__((target("sse2"))) inline __m128i LoadLanes(const std::uint32_t* sums) {
+__attribute__((target("sse2"), always_inline)) inline __m128i LoadLanes(const std::uint32_t* sums) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
 }
 
-__attribute__((target("sse2"))) inline void StoreLanes(std::uint32_t* sums, int column,
-                                                       __m128i lanes) {
+__attribute__((target("sse2"), always_inline)) inline void StoreLanes(std::uint32_t* sums,
+                                                                      int column, __m128i lanes) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + static_cast<std::size_t>(column) * kChannels),
                    lanes);
 }
 
 // Four lanes of values below 256 as the bytes of one pixel, B lowest.
-__attribute__((target("sse2"))) inline std::uint32_t PackBytes(__m128i lanes) {
+__attribute__((target("sse2"), always_inline)) inline std::uint32_t PackBytes(__m128i lanes) {
   const __m128i words = _mm_packs_epi32(lanes, lanes);
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
@@ -345,7 +357,7 @@ class LaneDivider {
         belowDivisor_(_mm_set1_epi32(static_cast<int>(divide.Divisor() - 1))),
         highHalves_(_mm_set_epi32(-1, 0, -1, 0)) {}
 
-  __attribute__((target("sse2"))) __m128i operator()(__m128i sums) const {
+  __attribute__((target("sse2"), always_inline)) __m128i operator()(__m128i sums) const {
     if (one_) return sums;
     const __m128i even = _mm_srli_epi64(_mm_mul_epu32(sums, reciprocal_), 32);
     const __m128i odd =
@@ -388,7 +400,8 @@ class Sse2Kernel {
 
   // Two pixels as B0 G0 R0 A0 B1 G1 R1 A1, then B0 B1 G0 G1 R0 R1 A0 A1 against
   // w0 w1 w0 w1 ...: each lane one channel's two taps.
-  __attribute__((target("sse2"))) __m128i PairSum(const std::uint32_t* line, int pair) const {
+  __attribute__((target("sse2"), always_inline)) __m128i PairSum(const std::uint32_t* line,
+                                                                 int pair) const {
     const __m128i two = _mm_unpacklo_epi8(
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + columns_.start[pair])),
         _mm_setzero_si128());
@@ -464,10 +477,9 @@ StretchUnit g_stretchUnit = StretchUnit::kFastest;
 
 // `area` (within the target, in the target's coordinates) of `source` stretched onto the
 // target; each finished row of it goes to `sink`, numbered from the area's top.
-template <typename Sink>
 void StretchInto(const ConstPixelView& picture, const PixelRect& source, long long targetLeft,
                  long long targetTop, long long targetWidth, long long targetHeight,
-                 const PixelRect& area, Sink& sink) {
+                 const PixelRect& area, RowSink& sink) {
   const Taps columns =
       AxisTaps(source.left, source.Width(), targetLeft, area.left, area.right, targetWidth);
   const Taps rows =
