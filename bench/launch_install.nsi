@@ -7,6 +7,7 @@ Name "LaunchBench"
 OutFile "${OUT_FILE}"
 RequestExecutionLevel user
 SilentInstall silent
+!addplugindir /x86-unicode "${PLUGIN_DIR}"
 !ifdef FLOOR
 !addplugindir /x86-unicode "${BUILD}/bench-plugins"
 !endif

@@ -14,6 +14,7 @@ Name "ProgressBench"
 OutFile "${OUT_FILE}"
 RequestExecutionLevel user
 SilentInstall silent
+!addplugindir /x86-unicode "${PLUGIN_DIR}"
 !addplugindir /x86-unicode "${BUILD}/bench-plugins"
 
 !ifndef STEPS
