@@ -6,6 +6,8 @@
 ;   with the window as progress      the same loops run again through the engine with no
 ;   window                           progress window (bench_probe::RunWithoutProgressWindow):
 ;                                    what the engine's messages to the window cost the worker
+;                                    (it sends them for OnSetup's own instructions, not for
+;                                    those of the functions OnSetup calls)
 ; Each timing is written to times.txt as "name start end" in performance-counter ticks, after
 ; "frequency F"; "done" ends the file. The benchmark clicks the install button to start.
 Unicode true

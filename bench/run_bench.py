@@ -331,15 +331,19 @@ def progress_cost():
                                                  "nowindow-setprogress", "nowindow-discard")}
     rounds = figures["body-setprogress"][1]
     for kind, (us, _) in figures.items():
-        print(f"{kind:36s} {us:8.2f} us/step")
-    print(f"ratio SetProgress / no-op, in OnSetup's body       "
+        print(f"{kind:60s} {us:8.2f} us/step")
+    print(f"ratio SetProgress / no-op, in OnSetup's body                 "
           f"{figures['body-setprogress'][0] / figures['body-discard'][0]:8.3f} x")
-    print(f"ratio SetProgress / no-op, in a function it calls  "
+    print(f"ratio SetProgress / no-op, in a function it calls            "
           f"{figures['called-setprogress'][0] / figures['called-discard'][0]:8.3f} x")
-    print(f"ratio window as progress window / none, no-op loop "
-          f"{figures['called-discard'][0] / figures['nowindow-discard'][0]:8.3f} x")
-    print(f"ratio window as progress window / none, SetProgress"
-          f" {figures['called-setprogress'][0] / figures['nowindow-setprogress'][0]:8.3f} x")
+    # The engine sends its progress-bar messages for the instructions of the function it was
+    # given with the window, not for those of the functions that one calls.
+    print(f"ratio OnSetup's own loop with the window / none, no-op       "
+          f"{figures['body-discard'][0] / figures['nowindow-discard'][0]:8.2f} x")
+    print(f"ratio OnSetup's own loop with the window / none, SetProgress "
+          f"{figures['body-setprogress'][0] / figures['nowindow-setprogress'][0]:8.2f} x")
+    print(f"ratio a called function's loop / none, no-op                 "
+          f"{figures['called-discard'][0] / figures['nowindow-discard'][0]:8.2f} x")
     print(f"  (10,000 steps a loop; medians of {rounds} rounds after a warm-up round, the loops "
           f"interleaved within each round, timed in the installer)")
 
