@@ -1,8 +1,11 @@
 // Placement arithmetic holds its promises for any rectangles: nine-part targets stay inside the
-// target and never overlap, progress fills stay within the bar, cut targets inside the control.
+// target and never overlap, progress fills stay within the bar, cut targets inside the control;
+// at any DPI a pixel reads back as the unit whose scaled span holds it, and covering rectangles
+// hold the pixels they came from.
 #include <cstdint>
 #include <cstring>
 
+#include "core/display_scale.h"
 #include "core/placement.h"
 
 namespace {
@@ -54,6 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!target.IsEmpty()) {
     const core::PixelRect cut = core::PictureTarget(target, true, source);
     if (!cut.IsEmpty() && (cut.right > target.right || cut.bottom > target.bottom)) __builtin_trap();
+  }
+  const core::DisplayScale scale(Take(data, size));
+  for (const int pixel : {source.left, source.right, target.top, target.bottom}) {
+    const int unit = scale.UnitAt(pixel);
+    if (scale.Edge(unit) > pixel || scale.Edge(unit + 1) <= pixel) __builtin_trap();
+    if (scale.Edge(pixel) > scale.Edge(pixel + 1)) __builtin_trap();
+  }
+  if (!target.IsEmpty()) {
+    const core::PixelRect back = scale.Rect(scale.Covering(target));
+    if (!Inside(target, back)) __builtin_trap();
   }
   return 0;
 }

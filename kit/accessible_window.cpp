@@ -645,7 +645,8 @@ HRESULT AccessibleWindow::accLocation(long* left, long* top, long* width, long* 
     LayOutIfNeeded();
     RECT place{};
     if (control != nullptr) {
-      place = control->GetPos();
+      // Screen readers point at the screen: the control's scaled rectangle.
+      place = manager_->ToPixels(control->GetPos());
     } else {
       ::GetClientRect(window_, &place);
     }
@@ -720,7 +721,8 @@ HRESULT AccessibleWindow::accHitTest(long left, long top, VARIANT* child) {
     if (::IsWindowVisible(window_) == FALSE || ::PtInRect(&client, point) == FALSE) return S_FALSE;
     LayOutIfNeeded();
     // A part drawn inside a control (a label on a button) stands for the control.
-    for (CControlUI* at = manager_->FindControlAt(point); at != nullptr; at = at->GetParent()) {
+    for (CControlUI* at = manager_->FindControlAt(manager_->ToLayout(point)); at != nullptr;
+         at = at->GetParent()) {
       if (!IsChild(*at)) continue;
       const long id = IdOf(at);
       if (id == 0) break;

@@ -75,7 +75,12 @@ void CComboUI::Activate() {
   if (!IsEnabled() || !IsVisible() || GetManager() == nullptr) return;
   list_.Dismiss();
   if (const HWND window = GetManager()->GetPaintWindow()) {
-    list_.Open(window, GetPos(), DropBoxSizeFor(ItemsHeight()));
+    // The list is a real window: it lies under the scaled combo, at the scaled size.
+    const SIZE size = DropBoxSizeFor(ItemsHeight());
+    const core::PixelRect& rect = Rect();
+    const core::PixelRect list = GetManager()->ToPixels(
+        core::PixelRect{rect.left, rect.bottom, rect.left + size.cx, rect.bottom + size.cy});
+    list_.Open(window, GetManager()->ToPixels(GetPos()), SIZE{list.Width(), list.Height()});
   }
   GetManager()->SendNotify(this, kNotifyDropDown);
 }

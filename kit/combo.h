@@ -30,7 +30,7 @@ class CComboUI : public CContainerUI {
   void SetNormalImage(std::wstring_view image);
   void SetHotImage(std::wstring_view image);
   SIZE GetDropBoxSize() const { return dropBoxSize_; }
-  // Width and height of the list window for items this tall in all.
+  // Width and height of the list window for items this tall in all, in layout units.
   SIZE DropBoxSizeFor(int itemsHeight) const;
   // The fixed heights of the visible items, the list's content.
   int ItemsHeight() const;

@@ -203,27 +203,36 @@ void CControlUI::PaintBkImage(DrawingSurface& surface) { DrawImage(surface, back
 bool CControlUI::DrawImage(DrawingSurface& surface, const ImageSpec& image,
                            const core::PixelRect* target) {
   if (image.IsEmpty() || manager_ == nullptr) return false;
-  const Picture* picture = manager_->GetPicture(image.parsed.file);
-  if (picture == nullptr) return false;
+  const CPaintManagerUI::DrawnPicture found = manager_->GetPictureForDrawing(image.parsed.file);
+  if (found.picture == nullptr) return false;
+  const Picture& picture = *found.picture;
   const core::ImageString& parsed = image.parsed;
   auto toRect = [](const core::Box& box) {
     return core::PixelRect{box.left, box.top, box.right, box.bottom};
   };
+  // Sources and corners are written for the picture; a double-size copy is addressed at twice
+  // each of them.
+  const auto inDrawn = [&found](const core::PixelRect& rect) {
+    const int factor = found.sourceFactor;
+    return core::PixelRect{rect.left * factor, rect.top * factor, rect.right * factor,
+                           rect.bottom * factor};
+  };
   const core::PixelRect source =
-      core::PictureSource(parsed.hasSource, toRect(parsed.source), picture->width, picture->height);
+      core::PictureSource(parsed.hasSource, toRect(parsed.source), picture.width, picture.height);
   const core::PixelRect placed =
       target != nullptr ? core::PictureTarget(rect_, true, *target)
                         : core::PictureTarget(rect_, parsed.hasDest, toRect(parsed.dest));
   if (placed.IsEmpty() || source.IsEmpty()) return true;
   if (!parsed.hasCorner) {
-    manager_->DrawPicturePart(surface, *picture, source, placed);
+    manager_->DrawPicturePart(surface, *found.drawn, inDrawn(source), placed);
     return true;
   }
   const core::Margins corner{parsed.corner.left, parsed.corner.top, parsed.corner.right,
                              parsed.corner.bottom};
   const core::NinePieceSet pieces = core::NinePieces(source, placed, corner);
   for (std::size_t i = 0; i < pieces.count; ++i) {
-    manager_->DrawPicturePart(surface, *picture, pieces.pieces[i].source, pieces.pieces[i].target);
+    manager_->DrawPicturePart(surface, *found.drawn, inDrawn(pieces.pieces[i].source),
+                              pieces.pieces[i].target);
   }
   return true;
 }

@@ -41,8 +41,9 @@ void DrawingSurface::Release() {
   clips_.clear();
 }
 
-bool DrawingSurface::Create(int width, int height) {
+bool DrawingSurface::Create(int width, int height, int dpi) {
   Release();
+  scale_ = core::DisplayScale(dpi);
   if (width <= 0 || height <= 0) return false;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -79,7 +80,7 @@ std::uint32_t DrawingSurface::PixelAt(int x, int y) {
 }
 
 void DrawingSurface::PushClip(const core::PixelRect& rect) {
-  const core::PixelRect narrowed = core::Intersect(Clip(), rect);
+  const core::PixelRect narrowed = core::Intersect(Clip(), ToPixels(rect));
   if (clips_.size() < kMaxClipDepth) {
     clips_.push_back(narrowed);
   } else {
@@ -96,20 +97,29 @@ core::PixelRect DrawingSurface::Clip() const {
 }
 
 void DrawingSurface::Clear(const core::PixelRect& rect) {
-  core::ClearRect(Pixels(), core::Intersect(rect, Clip()));
+  core::ClearRect(Pixels(), core::Intersect(ToPixels(rect), Clip()));
 }
 
 void DrawingSurface::Fill(const core::PixelRect& rect, std::uint32_t argb) {
-  core::FillRect(Pixels(), Clip(), rect, argb);
+  core::FillRect(Pixels(), Clip(), ToPixels(rect), argb);
 }
 
 void DrawingSurface::DrawPicturePart(const Picture& picture, const core::PixelRect& source,
                                      const core::PixelRect& target) {
-  core::DrawPicturePart(Pixels(), Clip(), picture.View(), picture.opaque, source, target);
+  core::DrawPicturePart(Pixels(), Clip(), picture.View(), picture.opaque, source, ToPixels(target));
+}
+
+void DrawingSurface::MakeUncoveredOpaque(const core::PixelRect& rect) {
+  core::MakeUncoveredOpaque(Pixels(), ToPixels(rect));
 }
 
 void DrawingSurface::DrawText(std::wstring_view text, const core::PixelRect& rect, HFONT font,
                               std::uint32_t argb, UINT format) {
+  DrawTextInPixels(text, ToPixels(rect), font, argb, format);
+}
+
+void DrawingSurface::DrawTextInPixels(std::wstring_view text, const core::PixelRect& rect,
+                                      HFONT font, std::uint32_t argb, UINT format) {
   const core::PixelRect visible = core::Intersect(rect, Clip());
   if (text.empty() || visible.IsEmpty() || dc_ == nullptr) return;
   SavedDcState saved(dc_);

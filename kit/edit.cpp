@@ -1,5 +1,6 @@
 // The text entries:
-//  - opening an edit: the pop-up's look taken from the control and what the kit draws under it
+//  - opening an edit: the pop-up's look taken from the control and what the kit draws under it,
+//    all in the window's pixels (the pop-up is a real window over the scaled control)
 //  - CEditUI
 //  - CRichEditUI
 #include "kit/edit.h"
@@ -37,38 +38,41 @@ UINT HorizontalStyle(core::TextAlignment::Horizontal horizontal) {
   }
 }
 
-// The pixels the kit draws for the control, its text left out (the control is marked as being
-// edited before this is called), so that the pop-up looks like the control it covers.
+// The pixels the kit draws for the control (`rect` in layout units), its text left out (the
+// control is marked as being edited before this is called), so that the pop-up looks like the
+// control it covers.
 std::vector<std::uint32_t> Backdrop(CPaintManagerUI& manager, const core::PixelRect& rect) {
-  const SIZE client = manager.GetClientSize();
   DrawingSurface surface;
-  if (rect.IsEmpty() || !surface.Create(client.cx, client.cy)) return {};
+  if (rect.IsEmpty() || !manager.CreateSurface(surface)) return {};
   // Rendering here must not make the live window forget what it still has to repaint.
   const core::PixelRect pending = manager.GetDirtyRect();
   manager.Render(surface, rect);
   manager.Invalidate(pending);
+  const core::PixelRect pixelRect = manager.ToPixels(rect);
   std::vector<std::uint32_t> pixels;
-  pixels.reserve(static_cast<std::size_t>(rect.Width()) * static_cast<std::size_t>(rect.Height()));
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    for (int x = rect.left; x < rect.right; ++x) {
-      const bool inside = x >= 0 && y >= 0 && x < client.cx && y < client.cy;
-      pixels.push_back(OverWhite(inside ? surface.PixelAt(x, y) : 0));
+  pixels.reserve(static_cast<std::size_t>(pixelRect.Width()) *
+                 static_cast<std::size_t>(pixelRect.Height()));
+  for (int y = pixelRect.top; y < pixelRect.bottom; ++y) {
+    for (int x = pixelRect.left; x < pixelRect.right; ++x) {
+      // PixelAt answers transparent outside the surface.
+      pixels.push_back(OverWhite(surface.PixelAt(x, y)));
     }
   }
   return pixels;
 }
 
 TextEntryLook LookOf(CControlUI& control, CPaintManagerUI& manager, const TextStyle& style) {
-  const core::PixelRect& rect = control.Rect();
+  const core::PixelRect rect = manager.ToPixels(control.Rect());
+  const core::PixelRect text = manager.ToPixels(core::Shrink(control.Rect(), style.padding));
   TextEntryLook look;
   look.font = manager.GetFont(style.font);
   look.textColour =
       ColourOf(style.colour != 0 ? style.colour : CPaintManagerUI::kDefaultTextColour);
-  look.textArea = RECT{style.padding.left, style.padding.top, rect.Width() - style.padding.right,
-                       rect.Height() - style.padding.bottom};
+  look.textArea = RECT{text.left - rect.left, text.top - rect.top, text.right - rect.left,
+                       text.bottom - rect.top};
   look.centreVertically = style.alignment.vertical == core::TextAlignment::Vertical::Center;
   look.horizontalStyle = HorizontalStyle(style.alignment.horizontal);
-  look.backdrop = Backdrop(manager, rect);
+  look.backdrop = Backdrop(manager, control.Rect());
   // The EDIT's own ground: the control's colour, else what the kit draws mid-way in its text
   // area, so that the typed text stands on the same ground as the drawn one.
   if ((control.GetBkColor() >> 24) != 0) {
@@ -82,12 +86,13 @@ TextEntryLook LookOf(CControlUI& control, CPaintManagerUI& manager, const TextSt
 }
 
 // The click that is being handled, in screen coordinates, when it fell on the control.
-bool ClickOn(const CControlUI& control, HWND window, POINT* click) {
+bool ClickOn(const CControlUI& control, const CPaintManagerUI& manager, POINT* click) {
   const DWORD position = ::GetMessagePos();
   POINT point{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
   POINT inClient = point;
-  ::ScreenToClient(window, &inClient);
-  if (!control.Rect().Contains(inClient.x, inClient.y)) return false;
+  ::ScreenToClient(manager.GetPaintWindow(), &inClient);
+  const POINT inLayout = manager.ToLayout(inClient);
+  if (!control.Rect().Contains(inLayout.x, inLayout.y)) return false;
   *click = point;
   return true;
 }
@@ -109,8 +114,14 @@ bool OpenEntry(CControlUI& control, CTextEntryWindow& entry, const TextStyle& st
   }
   const std::wstring text = control.GetText();
   const TextEntryLook look = LookOf(control, *manager, style);
-  return entry.Open(manager->GetPaintWindow(), control.GetPos(), text, look, options, receiver,
-                    caret);
+  return entry.Open(manager->GetPaintWindow(), manager->ToPixels(control.GetPos()), text, look,
+                    options, receiver, caret);
+}
+
+// Where the pop-up of a control lies in its window: the control's scaled rectangle.
+RECT PopupRectOf(const CControlUI& control) {
+  const CPaintManagerUI* manager = control.GetManager();
+  return manager != nullptr ? manager->ToPixels(control.GetPos()) : control.GetPos();
 }
 
 }  // namespace
@@ -140,13 +151,13 @@ void CEditUI::SetEnabled(bool enabled) {
 
 void CEditUI::PlaceAt(const core::PixelRect& rect) {
   CLabelUI::PlaceAt(rect);
-  entry_.MoveTo(GetPos());
+  entry_.MoveTo(PopupRectOf(*this));
 }
 
 void CEditUI::OnMouseDown() {
   if (GetManager() == nullptr || GetManager()->GetPaintWindow() == nullptr) return;
   POINT click{};
-  BeginEdit(ClickOn(*this, GetManager()->GetPaintWindow(), &click) ? &click : nullptr);
+  BeginEdit(ClickOn(*this, *GetManager(), &click) ? &click : nullptr);
 }
 
 void CEditUI::Activate() { BeginEdit(nullptr); }
@@ -204,13 +215,13 @@ void CRichEditUI::SetEnabled(bool enabled) {
 
 void CRichEditUI::PlaceAt(const core::PixelRect& rect) {
   CContainerUI::PlaceAt(rect);
-  entry_.MoveTo(GetPos());
+  entry_.MoveTo(PopupRectOf(*this));
 }
 
 void CRichEditUI::OnMouseDown() {
   if (GetManager() == nullptr || GetManager()->GetPaintWindow() == nullptr) return;
   POINT click{};
-  BeginEdit(ClickOn(*this, GetManager()->GetPaintWindow(), &click) ? &click : nullptr);
+  BeginEdit(ClickOn(*this, *GetManager(), &click) ? &click : nullptr);
 }
 
 void CRichEditUI::Activate() { BeginEdit(nullptr); }

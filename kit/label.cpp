@@ -45,16 +45,19 @@ void PaintMarkedUpText(DrawingSurface& surface, CPaintManagerUI& manager,
     measured.font = style.font;
     measured.manager = &manager;
   }
-  int x = box.left;
+  // Runs are measured in pixels, so they are laid side by side in pixels too: in layout units
+  // the rounding of each run's edges would open gaps or overlaps between them.
+  const core::PixelRect pixels = surface.ToPixels(box);
+  int x = pixels.left;
   if (style.alignment.horizontal == core::TextAlignment::Horizontal::Center) {
-    x = box.left + (box.Width() - measured.total) / 2;
+    x = pixels.left + (pixels.Width() - measured.total) / 2;
   } else if (style.alignment.horizontal == core::TextAlignment::Horizontal::Right) {
-    x = box.right - measured.total;
+    x = pixels.right - measured.total;
   }
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | VerticalFlag(style.alignment.vertical);
   for (const MeasuredMarkup::Run& run : measured.runs) {
-    surface.DrawText(run.text, core::PixelRect{x, box.top, x + run.width, box.bottom}, run.font,
-                     colour, format);
+    surface.DrawTextInPixels(run.text, core::PixelRect{x, pixels.top, x + run.width, pixels.bottom},
+                             run.font, colour, format);
     x += run.width;
   }
 }

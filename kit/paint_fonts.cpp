@@ -3,6 +3,12 @@
 //  - the default GUI font every entry starts from, and the kit's own default entry
 //  - the layout's numbered fonts, the default font number, descriptions
 //  - bold and underlined variants, made once per number and kept
+//  - the display scale: every layout font made at its height in pixels, made again when it
+//    changes; the default GUI font is the system's, already made for the DPI it reports
+//
+// Each entry keeps what the layout asked for (its height in layout units) and the font made from
+// it at the manager's scale, so text is drawn by the system at the scaled size rather than
+// stretched afterwards.
 #include <algorithm>
 #include <iterator>
 
@@ -40,15 +46,25 @@ LOGFONTW DefaultGuiFontDescription() {
 
 }  // namespace
 
+void CPaintManagerUI::FontEntry::Make(const core::DisplayScale& scale) {
+  description = requested;
+  description.lfHeight = requested.lfHeight < 0 ? -scale.Length(-requested.lfHeight)
+                                                : scale.Length(requested.lfHeight);
+  font = FontHandle(::CreateFontIndirectW(&description));
+}
+
 CPaintManagerUI::FontEntry CPaintManagerUI::DefaultGuiFont() {
+  // Taken as it is at every scale: the system makes it for the DPI it tells this process
+  // (seen under Wine: 12 pixels at 96 DPI, 24 at 192), so scaling it again would double it.
   FontEntry entry;
-  entry.description = DefaultGuiFontDescription();
+  entry.requested = entry.description = DefaultGuiFontDescription();
   entry.font = FontHandle(::CreateFontIndirectW(&entry.description));
   return entry;
 }
 
 HFONT CPaintManagerUI::DefaultFont() {
-  if (defaultFontIndex_ >= 0 && defaultFontIndex_ < GetFontCount()) {
+  if (defaultFontIndex_ >= 0 && defaultFontIndex_ < GetFontCount() &&
+      fonts_[static_cast<std::size_t>(defaultFontIndex_)].font.Get() != nullptr) {
     return fonts_[static_cast<std::size_t>(defaultFontIndex_)].font.Get();
   }
   return defaultFont_.font.Get();
@@ -62,17 +78,18 @@ void CPaintManagerUI::SetDefaultFont(int index) { defaultFontIndex_ = index; }
 int CPaintManagerUI::AddFont(const FontRequest& request) {
   if (fonts_.size() >= kMaxFonts) return -1;
   FontEntry entry;
-  entry.description = DefaultGuiFontDescription();
-  entry.description.lfHeight = -request.size;
-  entry.description.lfWidth = 0;
-  entry.description.lfWeight = request.bold ? FW_BOLD : FW_NORMAL;
-  entry.description.lfUnderline = request.underline ? TRUE : FALSE;
-  entry.description.lfItalic = request.italic ? TRUE : FALSE;
-  entry.description.lfCharSet = DEFAULT_CHARSET;
+  LOGFONTW& requested = entry.requested;
+  requested = DefaultGuiFontDescription();
+  requested.lfHeight = -request.size;
+  requested.lfWidth = 0;
+  requested.lfWeight = request.bold ? FW_BOLD : FW_NORMAL;
+  requested.lfUnderline = request.underline ? TRUE : FALSE;
+  requested.lfItalic = request.italic ? TRUE : FALSE;
+  requested.lfCharSet = DEFAULT_CHARSET;
   const std::size_t length = std::min<std::size_t>(request.face.size(), LF_FACESIZE - 1);
-  std::fill(std::begin(entry.description.lfFaceName), std::end(entry.description.lfFaceName), L'\0');
-  std::copy_n(request.face.data(), length, entry.description.lfFaceName);
-  entry.font = FontHandle(::CreateFontIndirectW(&entry.description));
+  std::fill(std::begin(requested.lfFaceName), std::end(requested.lfFaceName), L'\0');
+  std::copy_n(request.face.data(), length, requested.lfFaceName);
+  entry.Make(scale_);
   if (entry.font.Get() == nullptr) return -1;
   fonts_.push_back(std::move(entry));
   return static_cast<int>(fonts_.size()) - 1;
@@ -80,7 +97,8 @@ int CPaintManagerUI::AddFont(const FontRequest& request) {
 
 HFONT CPaintManagerUI::GetFont(int index) {
   if (index < 0 || index >= GetFontCount()) return DefaultFont();
-  return fonts_[static_cast<std::size_t>(index)].font.Get();
+  const HFONT font = fonts_[static_cast<std::size_t>(index)].font.Get();
+  return font != nullptr ? font : DefaultFont();
 }
 
 bool CPaintManagerUI::DescribeFont(int index, LOGFONTW* description) {
@@ -114,6 +132,20 @@ HFONT CPaintManagerUI::GetFontVariant(int index, bool bold, bool underline) {
   const HFONT result = variant.Get();
   fontVariants_.emplace(key, std::move(variant));
   return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// the display scale
+
+void CPaintManagerUI::SetDpi(int dpi) {
+  const core::DisplayScale scale(dpi);
+  if (scale.Dpi() == scale_.Dpi()) return;
+  scale_ = scale;
+  // Variants are made from the entries' descriptions: they go first, and come back on demand.
+  fontVariants_.clear();
+  // An entry the system refuses at the new height keeps no font and draws with the default.
+  for (FontEntry& entry : fonts_) entry.Make(scale_);
+  ResizeClient(clientSize_, scale_.Length(clientSize_.cx), scale_.Length(clientSize_.cy));
 }
 
 }  // namespace kit

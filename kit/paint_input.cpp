@@ -1,6 +1,7 @@
 // The paint manager's input routing:
 //  - pointer: the hot and pushed controls under client points, activation on release
-//  - the live window's mouse, capture and key messages turned into pointer and focus steps
+//  - the live window's mouse, capture and key messages turned into pointer and focus steps; the
+//    pixels they carry are read as layout units here, where they arrive
 //  - keyboard focus: setting it, Tab order, Space and Enter
 //  - activation with its source
 #include <windowsx.h>
@@ -101,7 +102,7 @@ void CPaintManagerUI::ForgetControl(const CControlUI* control) {
 bool CPaintManagerUI::RouteInput(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEMOVE: {
-      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const POINT point = ToLayout(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       TrackPointerLeave();
       OnPointerMove(point);
       return true;
@@ -113,7 +114,7 @@ bool CPaintManagerUI::RouteInput(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const POINT point = ToLayout(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       ::SetFocus(window_);
       OnPointerDown(point);
       SetFocus(pushed_ != nullptr && pushed_->IsFocusable() ? pushed_ : nullptr);
@@ -121,7 +122,7 @@ bool CPaintManagerUI::RouteInput(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     }
     case WM_LBUTTONUP: {
-      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const POINT point = ToLayout(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       const HWND window = window_;
       // Released before the capture goes: losing the capture cancels a press.
       OnPointerUp(point);

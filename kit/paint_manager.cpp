@@ -3,13 +3,15 @@
 //  - package: the module-wide skin package, or one set for a manager
 //  - tree: the root, finding controls, layout at the client size
 //  - window: size, drag strip, transparency
-//  - pictures, notify
+//  - scale: layout units to pixels and back, surfaces at the client's pixel size
+//  - pictures (with their double-size copies), notify
 //  - live window: module instance, resource folder, the message loop, attaching to a window,
 //    the pre-translate filters, and the window's messages handed to presentation and input
 #include "kit/paint_manager.h"
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "kit/control.h"
 #include "kit/skin_package.h"
@@ -64,8 +66,17 @@ CControlUI* CPaintManagerUI::FindControlAt(POINT point) const {
 }
 
 void CPaintManagerUI::SetClientSize(SIZE size) {
-  if (size.cx == clientSize_.cx && size.cy == clientSize_.cy) return;
-  clientSize_ = SIZE{std::max(size.cx, 0L), std::max(size.cy, 0L)};
+  const SIZE layout{std::max(size.cx, 0L), std::max(size.cy, 0L)};
+  ResizeClient(layout, scale_.Length(layout.cx), scale_.Length(layout.cy));
+}
+
+void CPaintManagerUI::ResizeClient(SIZE layout, LONG pixelWidth, LONG pixelHeight) {
+  if (layout.cx == clientSize_.cx && layout.cy == clientSize_.cy &&
+      pixelWidth == clientPixels_.cx && pixelHeight == clientPixels_.cy) {
+    return;
+  }
+  clientSize_ = layout;
+  clientPixels_ = SIZE{pixelWidth, pixelHeight};
   needLayout_ = true;
   Invalidate(core::PixelRect{0, 0, clientSize_.cx, clientSize_.cy});
 }
@@ -86,7 +97,7 @@ void CPaintManagerUI::DoLayout() {
 void CPaintManagerUI::SetInitSize(SIZE size) {
   initSize_ = size;
   if (window_ != nullptr && size.cx > 0 && size.cy > 0) {
-    ::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
+    ::SetWindowPos(window_, nullptr, 0, 0, scale_.Length(size.cx), scale_.Length(size.cy),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
@@ -112,16 +123,49 @@ bool CPaintManagerUI::IsDragPoint(POINT point) const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// scale
+
+RECT CPaintManagerUI::ToPixels(const RECT& rect) const {
+  const core::PixelRect pixels =
+      scale_.Rect(core::PixelRect{rect.left, rect.top, rect.right, rect.bottom});
+  return RECT{pixels.left, pixels.top, pixels.right, pixels.bottom};
+}
+
+POINT CPaintManagerUI::ToLayout(POINT pixel) const {
+  return POINT{scale_.UnitAt(pixel.x), scale_.UnitAt(pixel.y)};
+}
+
+bool CPaintManagerUI::CreateSurface(DrawingSurface& surface) const {
+  return surface.Create(clientPixels_.cx, clientPixels_.cy, scale_.Dpi());
+}
+
+// ---------------------------------------------------------------------------------------------
 // pictures
 
 const Picture* CPaintManagerUI::GetPicture(std::wstring_view file) {
   return pictures_.Find(file, GetPackage());
 }
 
+CPaintManagerUI::DrawnPicture CPaintManagerUI::GetPictureForDrawing(std::wstring_view file) {
+  // Twice the size: a copy of another size would put every source rectangle off.
+  constexpr int kFactor = 2;
+  DrawnPicture result;
+  result.picture = result.drawn = GetPicture(file);
+  if (result.picture == nullptr || !core::UsesDoubleSizePictures(scale_.Dpi())) return result;
+  const Picture* doubled = pictures_.FindDoubleSize(file, GetPackage());
+  if (doubled != nullptr && doubled->width == kFactor * result.picture->width &&
+      doubled->height == kFactor * result.picture->height) {
+    result.drawn = doubled;
+    result.sourceFactor = kFactor;
+  }
+  return result;
+}
+
 void CPaintManagerUI::DrawPicturePart(DrawingSurface& surface, const Picture& picture,
                                       const core::PixelRect& source,
                                       const core::PixelRect& target) {
-  pictures_.Scaled().Draw(surface.Pixels(), surface.Clip(), picture, source, target);
+  pictures_.Scaled().Draw(surface.Pixels(), surface.Clip(), picture, source,
+                          surface.ToPixels(target));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,15 +220,47 @@ int CPaintManagerUI::MessageLoop() { return kit::MessageLoop(); }
 
 int CPaintManagerUI::MessageLoop(HWND watched) { return kit::MessageLoop(watched); }
 
+namespace {
+
+// The DPI the system gives this process for the window: GetDpiForWindow where the system has it
+// (it came with Windows 10, so it is looked up rather than imported), else the screen's.
+int DpiOfWindow(HWND window) {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  const HMODULE user = ::GetModuleHandleW(L"user32.dll");
+  const auto forWindow =
+      user != nullptr ? reinterpret_cast<DpiForWindow>(
+                            reinterpret_cast<void*>(::GetProcAddress(user, "GetDpiForWindow")))
+                      : nullptr;
+  if (forWindow != nullptr) {
+    const UINT dpi = forWindow(window);
+    if (dpi != 0) return static_cast<int>(dpi);
+  }
+  const HDC screen = ::GetDC(nullptr);
+  if (screen == nullptr) return core::kLayoutDpi;
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+  ::ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+}  // namespace
+
 void CPaintManagerUI::Init(HWND window) {
   if (window_ != nullptr && window_ != window) Detach();
   window_ = window;
   layered_ = false;
   if (window_ == nullptr) return;
   AddPreTranslateFilter(window_, this);
+  // Fixed for the window's life: a setup program is aware of the system DPI at most, which
+  // does not change while it runs.
+  SetDpi(DpiOfWindow(window_));
   RECT client{};
   ::GetClientRect(window_, &client);
-  if (client.right > 0 && client.bottom > 0) SetClientSize(SIZE{client.right, client.bottom});
+  if (client.right > 0 && client.bottom > 0) SetClientPixelSize(SIZE{client.right, client.bottom});
+}
+
+void CPaintManagerUI::SetClientPixelSize(SIZE pixels) {
+  ResizeClient(SIZE{scale_.EdgeCovering(pixels.cx), scale_.EdgeCovering(pixels.cy)}, pixels.cx,
+               pixels.cy);
 }
 
 void CPaintManagerUI::Detach() {
@@ -240,7 +316,7 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
       return true;
     case WM_SIZE: {
       const SIZE size{LOWORD(lParam), HIWORD(lParam)};
-      if (wParam != SIZE_MINIMIZED && size.cx > 0 && size.cy > 0) SetClientSize(size);
+      if (wParam != SIZE_MINIMIZED && size.cx > 0 && size.cy > 0) SetClientPixelSize(size);
       return false;
     }
     case WM_SHOWWINDOW:

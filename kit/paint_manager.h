@@ -4,9 +4,12 @@
 //      package     the module-wide skin package (first hand-over wins), or one set for a manager
 //      tree        the root control, FindControl, layout at the client size
 //      window      size, drag strip and transparency as the layout's Window element gives them
-//      fonts       the layout's fonts by number, the kit's default font, underline/bold variants
+//      scale       the display's DPI, fixed when the window is attached: the tree, the layout
+//                  and every caller speak in layout units, the window and its frame in pixels
+//      fonts       the layout's fonts by number (made at the scaled height), the kit's default
+//                  font, underline/bold variants
 //      pictures    decoded pictures cached by file name for this manager, and their stretched
-//                  parts kept at the sizes they are drawn at
+//                  parts kept at the pixel sizes they are drawn at
 //      notify      receivers of control notifications
 //      pointer     mouse input routed to controls (hot, pushed, activation)
 //      render      a frame into a 32-bit premultiplied bitmap, clipped to a repaint area
@@ -35,6 +38,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/display_scale.h"
 #include "core/placement.h"
 #include "kit/control_change.h"
 #include "kit/drawing_surface.h"
@@ -105,11 +109,14 @@ class CPaintManagerUI : public IPreTranslateFilter {
   void AttachDialog(std::unique_ptr<CControlUI> root);
   CControlUI* GetRoot() const { return root_.get(); }
   CControlUI* FindControl(std::wstring_view name) const;
-  // The innermost visible control under a client point, or null.
+  // The innermost visible control under a point in layout units, or null.
   CControlUI* FindControlAt(POINT point) const;
-  // The client size the root is laid out in; the layout's `size` until the window says otherwise.
+  // The client size the root is laid out in, in layout units; the layout's `size` until the
+  // window says otherwise.
   void SetClientSize(SIZE size);
   SIZE GetClientSize() const { return clientSize_; }
+  // The same in pixels: the size of the window's client area and of its frame.
+  SIZE GetClientPixelSize() const { return clientPixels_; }
   // A control's size, visibility or placement changed: lay out again before the next frame,
   // and repaint all of it, since any control may have moved.
   void NeedUpdate();
@@ -118,7 +125,7 @@ class CPaintManagerUI : public IPreTranslateFilter {
   void DoLayout();
 
   // --- window
-  // With a window attached, the window takes that size at once.
+  // With a window attached, the window takes that size (scaled) at once.
   void SetInitSize(SIZE size);
   SIZE GetInitSize() const { return initSize_; }
   void SetCaptionRect(const core::PixelRect& caption) { caption_ = caption; }
@@ -132,6 +139,20 @@ class CPaintManagerUI : public IPreTranslateFilter {
   void SetTransparent(bool transparent) { transparent_ = transparent; }
   bool IsTransparent() const { return transparent_; }
 
+  // --- scale: layout units to pixels. Init takes the window's DPI (GetDpiForWindow where the
+  // system has it, else the screen's LOGPIXELSX); a manager without a window is at 96 unless
+  // told otherwise. A new DPI makes the fonts again and lays out again; it does not resize a
+  // window already attached.
+  void SetDpi(int dpi);
+  int GetDpi() const { return scale_.Dpi(); }
+  const core::DisplayScale& GetScale() const { return scale_; }
+  core::PixelRect ToPixels(const core::PixelRect& rect) const { return scale_.Rect(rect); }
+  RECT ToPixels(const RECT& rect) const;
+  // A client pixel of the window as the layout unit it lies in: where input is read.
+  POINT ToLayout(POINT pixel) const;
+  // A surface for this manager's frames: the client's pixel size at its DPI.
+  bool CreateSurface(DrawingSurface& surface) const;
+
   // --- fonts
   // Adds the next numbered font, made from the default GUI font with face and height replaced;
   // returns its number, or -1 when the list is full or the system refuses the font.
@@ -142,16 +163,28 @@ class CPaintManagerUI : public IPreTranslateFilter {
   // The same font with underline and/or bold added, made once and kept.
   HFONT GetFontVariant(int index, bool bold, bool underline);
   void SetDefaultFont(int index);
-  // Face and pixel height of a font, for tests and the viewer.
+  // Face and pixel height of a font as made at the manager's scale, for tests and the viewer.
   bool DescribeFont(int index, LOGFONTW* description);
 
   // --- pictures
   // Decoded picture of that file name (package first, then a file relative to the current
   // folder); null when found nowhere. Found once per manager, including a miss.
   const Picture* GetPicture(std::wstring_view file);
+  // What a control draws for `file`: the picture, and the picture its pixels come from. From
+  // 150 % up that is the package's copy under the double-size name ("logo@2x.png") when it is
+  // exactly twice the picture's size; source rectangles, written for the picture, are then
+  // multiplied by `sourceFactor`. The copy is looked for in the package only: it is part of a
+  // skin, never a loose file of the current folder.
+  struct DrawnPicture {
+    const Picture* picture = nullptr;
+    const Picture* drawn = nullptr;
+    int sourceFactor = 1;
+  };
+  DrawnPicture GetPictureForDrawing(std::wstring_view file);
   std::vector<std::wstring> GetLoadedPictureNames() const { return pictures_.FoundNames(); }
-  // Draws `source` of a picture this manager found onto `target`; a stretched part drawn again
-  // is scaled once at that size and kept for later frames (ScaledPartCache).
+  // Draws `source` of a picture this manager found onto `target` (layout units, as the
+  // surface's DrawPicturePart); a stretched part drawn again is scaled once at its size in
+  // pixels and kept for later frames (ScaledPartCache).
   void DrawPicturePart(DrawingSurface& surface, const Picture& picture,
                        const core::PixelRect& source, const core::PixelRect& target);
   const ScaledPartCache& GetScaledParts() const { return pictures_.Scaled(); }
@@ -161,7 +194,7 @@ class CPaintManagerUI : public IPreTranslateFilter {
   void RemoveNotifier(INotifyUI* receiver);
   void SendNotify(CControlUI* sender, std::wstring_view type, WPARAM wParam = 0, LPARAM lParam = 0);
 
-  // --- pointer: client coordinates; the window side feeds these from its mouse messages
+  // --- pointer: points in layout units; the window side feeds these from its mouse messages
   void OnPointerMove(POINT point);
   void OnPointerLeave();
   void OnPointerDown(POINT point);
@@ -242,17 +275,26 @@ class CPaintManagerUI : public IPreTranslateFilter {
 
  private:
   struct FontEntry {
+    // What was asked for, its height in layout units; and what was made of it.
+    LOGFONTW requested{};
     FontHandle font;
     LOGFONTW description{};
+    void Make(const core::DisplayScale& scale);
   };
   // The kit's default font: the system's default GUI font as it is.
   static FontEntry DefaultGuiFont();
   HFONT DefaultFont();
+  // Both sizes of the client area at once; a change lays out and repaints all of it.
+  void ResizeClient(SIZE layout, LONG pixelWidth, LONG pixelHeight);
+  // The window's client area in pixels, laid out in the layout size that covers it.
+  void SetClientPixelSize(SIZE pixels);
 
   std::unique_ptr<CControlUI> root_;
   const SkinPackage* package_ = nullptr;
+  core::DisplayScale scale_;
   SIZE initSize_{};
   SIZE clientSize_{};
+  SIZE clientPixels_{};
   core::PixelRect caption_;
   bool transparent_ = false;
   bool needLayout_ = true;

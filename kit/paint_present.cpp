@@ -4,6 +4,7 @@
 //  - the live window's frames: painting into the kept frame, shown through the window's device
 //    context (opaque) or handed to the layered update (transparent); a layered window's first
 //    frame is presented before the window is first shown
+// Areas are kept in layout units; the window's repaint requests and the frame are in pixels.
 #include "core/compositing.h"
 #include "kit/control.h"
 #include "kit/drawing_surface.h"
@@ -21,22 +22,23 @@ void CPaintManagerUI::Invalidate(const core::PixelRect& rect) {
   dirty_ = core::Union(dirty_, clipped);
   // The system gathers invalidations into one WM_PAINT, after the input already queued.
   if (window_ != nullptr) {
-    const RECT area{clipped.left, clipped.top, clipped.right, clipped.bottom};
+    const core::PixelRect pixels = scale_.Rect(clipped);
+    const RECT area{pixels.left, pixels.top, pixels.right, pixels.bottom};
     ::InvalidateRect(window_, &area, FALSE);
   }
 }
 
 void CPaintManagerUI::Render(DrawingSurface& surface, const core::PixelRect& area) {
   if (needLayout_) DoLayout();
-  const core::PixelRect paint = core::Intersect(area, core::PixelRect{0, 0, surface.Width(),
-                                                                      surface.Height()});
+  const core::PixelRect paint = core::Intersect(
+      area, surface.Scale().Covering(core::PixelRect{0, 0, surface.Width(), surface.Height()}));
   dirty_ = core::PixelRect{};
   if (paint.IsEmpty()) return;
   surface.PushClip(paint);
   surface.Clear(paint);
   if (root_) root_->DoPaint(surface, paint);
   surface.PopClip();
-  if (transparent_) core::MakeUncoveredOpaque(surface.Pixels(), paint);
+  if (transparent_) surface.MakeUncoveredOpaque(paint);
 }
 
 std::uint32_t CPaintManagerUI::TextColourForDrawing(std::uint32_t argb) const {
@@ -55,6 +57,7 @@ class PaintScope {
   PaintScope(const PaintScope&) = delete;
   PaintScope& operator=(const PaintScope&) = delete;
   HDC Dc() const { return paint_.hdc; }
+  // In pixels.
   core::PixelRect Area() const {
     return core::PixelRect{paint_.rcPaint.left, paint_.rcPaint.top, paint_.rcPaint.right,
                            paint_.rcPaint.bottom};
@@ -71,13 +74,15 @@ void CPaintManagerUI::OnPaint() {
   core::PixelRect area;
   {
     PaintScope paint(window_);
-    area = core::Union(dirty_, paint.Area());
+    area = core::Union(dirty_, scale_.Covering(paint.Area()));
     if (!transparent_) {
       Present(area);
       // An opaque window shows the frame through its own device context.
       if (frame_.Width() > 0) {
-        ::BitBlt(paint.Dc(), area.left, area.top, area.Width(), area.Height(), frame_.Dc(),
-                 area.left, area.top, SRCCOPY);
+        const core::PixelRect pixels = core::Intersect(
+            scale_.Rect(area), core::PixelRect{0, 0, frame_.Width(), frame_.Height()});
+        ::BitBlt(paint.Dc(), pixels.left, pixels.top, pixels.Width(), pixels.Height(),
+                 frame_.Dc(), pixels.left, pixels.top, SRCCOPY);
       }
       return;
     }
@@ -99,8 +104,9 @@ void CPaintManagerUI::Present(const core::PixelRect& requested) {
   const core::PixelRect whole{0, 0, clientSize_.cx, clientSize_.cy};
   if (whole.IsEmpty()) return;
   core::PixelRect area = core::Intersect(requested, whole);
-  if (frame_.Width() != clientSize_.cx || frame_.Height() != clientSize_.cy) {
-    if (!frame_.Create(clientSize_.cx, clientSize_.cy)) return;
+  if (frame_.Width() != clientPixels_.cx || frame_.Height() != clientPixels_.cy ||
+      frame_.Scale().Dpi() != scale_.Dpi()) {
+    if (!CreateSurface(frame_)) return;
     area = whole;
   }
   if (transparent_ && !layered_) {
@@ -116,10 +122,13 @@ void CPaintManagerUI::Present(const core::PixelRect& requested) {
     RECT placed{};
     ::GetWindowRect(window_, &placed);
     POINT destination{placed.left, placed.top};
-    SIZE size{clientSize_.cx, clientSize_.cy};
+    // The frame's own size: the layered update sizes the window to it.
+    SIZE size{frame_.Width(), frame_.Height()};
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const RECT changed{area.left, area.top, area.right, area.bottom};
+    const core::PixelRect pixels =
+        core::Intersect(scale_.Rect(area), core::PixelRect{0, 0, size.cx, size.cy});
+    const RECT changed{pixels.left, pixels.top, pixels.right, pixels.bottom};
     UPDATELAYEREDWINDOWINFO update{};
     update.cbSize = sizeof update;
     update.pptDst = &destination;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "core/display_scale.h"
 #include "kit/skin_package.h"
 
 namespace kit {
@@ -168,17 +169,30 @@ void ScaledPartCache::Evict(std::size_t index) {
 // PictureCache
 
 const Picture* PictureCache::Find(std::wstring_view file, const SkinPackage* package) {
+  return Lookup(file, package, false);
+}
+
+const Picture* PictureCache::FindDoubleSize(std::wstring_view file, const SkinPackage* package) {
+  return Lookup(file, package, true);
+}
+
+const Picture* PictureCache::Lookup(std::wstring_view file, const SkinPackage* package,
+                                    bool doubleSize) {
   if (file.empty()) return nullptr;
-  const auto known = pictures_.find(file);
-  if (known != pictures_.end()) return known->second.get();
+  PictureMap& pictures = doubleSize ? doubleSizePictures_ : pictures_;
+  const auto known = pictures.find(file);
+  if (known != pictures.end()) return known->second.get();
 
   std::vector<unsigned char> bytes;
-  const bool found = ReadPictureBytes(package, file, &bytes);
+  // The copy is part of a skin, never a loose file of the current folder.
+  const bool found = doubleSize ? package != nullptr &&
+                                      package->Read(core::DoubleSizePictureName(file), &bytes)
+                                : ReadPictureBytes(package, file, &bytes);
   auto picture = std::make_unique<Picture>();
   if (!found || !decoder_.Decode(bytes, picture.get())) picture.reset();
   // A missing picture is remembered too, so it is not looked for again at every paint.
   const Picture* result = picture.get();
-  pictures_.emplace(std::wstring(file), std::move(picture));
+  pictures.emplace(std::wstring(file), std::move(picture));
   return result;
 }
 
@@ -187,6 +201,10 @@ std::vector<std::wstring> PictureCache::FoundNames() const {
   for (const auto& entry : pictures_) {
     if (entry.second) names.push_back(entry.first);
   }
+  for (const auto& entry : doubleSizePictures_) {
+    if (entry.second) names.push_back(core::DoubleSizePictureName(entry.first));
+  }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -3,8 +3,8 @@
 //  - PictureDecoder: PNG (or any format the system's codecs know) to a Picture
 //  - ScaledPartCache: stretched picture parts kept at the sizes they are drawn at, bounded
 //  - PictureCache: one decoded copy per file name, looked up in the skin package first and then
-//    as a file relative to the current folder; a name found nowhere is remembered as missing;
-//    with the scaled parts of those pictures
+//    as a file relative to the current folder, and its double-size copy in the package alone; a
+//    name found nowhere is remembered as missing; with the scaled parts of those pictures
 //  - SavePng: premultiplied pixels written as a PNG file (the skin viewer's output)
 #pragma once
 
@@ -107,10 +107,14 @@ class PictureCache {
  public:
   // Null when the picture is neither in `package` nor a readable file, or cannot be decoded.
   const Picture* Find(std::wstring_view file, const SkinPackage* package);
+  // The double-size copy of picture `file` ("logo@2x.png" for "logo.png"), from `package`
+  // alone; null when it has none.
+  const Picture* FindDoubleSize(std::wstring_view file, const SkinPackage* package);
   void Clear() {
     // Kept parts point at the pictures: they go first.
     scaled_.Clear();
     pictures_.clear();
+    doubleSizePictures_.clear();
   }
   // The names of the pictures found and decoded so far, in name order.
   std::vector<std::wstring> FoundNames() const;
@@ -119,8 +123,13 @@ class PictureCache {
   const ScaledPartCache& Scaled() const { return scaled_; }
 
  private:
+  using PictureMap = std::map<std::wstring, std::unique_ptr<Picture>, std::less<>>;
+  const Picture* Lookup(std::wstring_view file, const SkinPackage* package, bool doubleSize);
+
   PictureDecoder decoder_;
-  std::map<std::wstring, std::unique_ptr<Picture>, std::less<>> pictures_;
+  // Both by the picture's own file name, looked up without a copy of it at every paint.
+  PictureMap pictures_;
+  PictureMap doubleSizePictures_;
   ScaledPartCache scaled_;
 };
 

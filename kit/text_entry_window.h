@@ -39,10 +39,11 @@ class ITextEntryReceiver {
 };
 
 struct TextEntryLook {
-  HFONT font = nullptr;  // not owned: the paint manager's font outlives the pop-up
+  // Not owned: the paint manager's font, made at the window's scale, outlives the pop-up.
+  HFONT font = nullptr;
   COLORREF textColour = RGB(0, 0, 0);
   COLORREF backColour = RGB(255, 255, 255);
-  // Where the EDIT lies, relative to the control's top-left corner.
+  // Where the EDIT lies, in pixels from the control's top-left corner.
   RECT textArea{};
   // The single line is centred vertically in the text area, as the kit draws it.
   bool centreVertically = true;
@@ -79,7 +80,7 @@ class CTextEntryWindow : public CWindowWnd {
   CTextEntryWindow() = default;
   ~CTextEntryWindow() override;
 
-  // Opens the pop-up over `controlRect` (client coordinates of `owner`) with `text` and gives
+  // Opens the pop-up over `controlRect` (client pixels of `owner`) with `text` and gives
   // its EDIT the keyboard focus. `caret` is the screen point of the click that began the edit:
   // the caret goes there and a drag from it selects; null selects the whole text. False when
   // the pop-up could not be made or an edit is already open.
@@ -95,7 +96,7 @@ class CTextEntryWindow : public CWindowWnd {
   HWND GetOwnerWindow() const { return owner_; }
   std::wstring GetText() const;
   void SetText(std::wstring_view text);
-  // The control moved inside its window.
+  // The control moved inside its window (client pixels).
   void MoveTo(const RECT& controlRect);
 
  protected:

@@ -213,7 +213,7 @@ LRESULT WindowImplBase::OnNcHitTest(UINT /*message*/, WPARAM /*wParam*/, LPARAM 
   ::ScreenToClient(GetHWND(), &point);
   // The pointer can arrive before the first paint has laid the tree out.
   if (m_PaintManager.IsUpdateNeeded()) m_PaintManager.DoLayout();
-  return m_PaintManager.IsDragPoint(point) ? HTCAPTION : HTCLIENT;
+  return m_PaintManager.IsDragPoint(m_PaintManager.ToLayout(point)) ? HTCAPTION : HTCLIENT;
 }
 
 LRESULT WindowImplBase::OnGetMinMaxInfo(UINT /*message*/, WPARAM /*wParam*/, LPARAM lParam,

@@ -6,7 +6,8 @@ Contents, in order:
   2. Canvas: supersampled drawing into alpha masks, colourised and composited
   3. Shared motifs: logo mark, mascot, speech bubble, check boxes, buttons
   4. One function per picture or family of pictures
-  5. --check: every picture a layout names exists with the size its role needs
+  5. --check: every picture a layout names exists with the size its role needs, and every
+     double-size copy is exactly twice its picture
   6. --preview DIR: rough renderings of the windows, for looking at the design
 
 Usage (Debian's interpreter, which has Pillow; a pyenv python3 on PATH may not):
@@ -18,6 +19,10 @@ Every picture is drawn at 4x and reduced with LANCZOS. A picture that the layout
 another size (the 140 x 42 message-box buttons shown at 84 x 36, the 522 x 393 backgrounds shown
 at 520 x 391) is drawn in the coordinates of the shown size and then resampled to its stored size,
 so that the window, which stretches it back, shows round corners round and text undistorted.
+
+A few small pictures whose edges a stretch blurs most (the message box's tip logo, the check
+marks, minimise and close) also get a double-size copy, "name@2x.png", drawn from the same
+shapes at twice the density; the kit draws it from 150 % up.
 """
 import math
 import os
@@ -30,7 +35,11 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKIN = os.path.join(ROOT, "skin")
 FONT_FILE = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
-SCALE = 4
+# Mask pixels per stored pixel; SCALE, mask pixels per logical pixel, is this times DENSITY.
+SUPERSAMPLE = 4
+# Stored pixels per logical pixel: 1 for the pictures, 2 while their double-size copies are drawn.
+DENSITY = 1
+SCALE = SUPERSAMPLE * DENSITY
 
 # ---------------------------------------------------------------------------------------------
 # 1. Palette and picture table
@@ -109,6 +118,16 @@ SET_BY_CODE = ("btnCustomDown.png", "btnCustomUp.png", "lb_cry.png", "lb_finish.
 # Named by the install layout but deliberately not in the package: the label stays empty.
 ABSENT_BY_DESIGN = ("lb_start_page.png",)
 BACKGROUNDS = ("box_bk.png", "bk_inst_finish.png", "bk_inst_on.png", "bk_uninst.png", "chooseWnd.png")
+# The pictures with a double-size copy; the rest of the skin is stretched on large screens.
+DOUBLE_SIZE = ("lb_box_tip.png", "ck_norm.png", "ck_hove.png", "ck_down.png",
+               "uninstall_norm.png", "uninstall_hove.png", "uninstall_down.png",
+               "btn_min_norm.png", "btn_min_hove.png", "btn_min_down.png",
+               "btn_close_norm.png", "btn_close_hove.png", "btn_close_down.png")
+
+
+def double_name(name):
+    stem, extension = os.path.splitext(name)
+    return stem + "@2x" + extension
 LAYOUTS = ("ComboxInputSettingInst.xml", "InputSettingInst.xml", "InputSettingUninst.xml",
            "InputUpdate.xml")
 
@@ -231,8 +250,11 @@ class Canvas:
         self.image.putalpha(ImageChops.multiply(self.image.getchannel("A"), mask))
 
     def result(self, stored=None):
-        shown = self._clamped(self.image.resize((self.width, self.height), Image.LANCZOS))
-        if stored and stored != (self.width, self.height):
+        size = (self.width * DENSITY, self.height * DENSITY)
+        shown = self._clamped(self.image.resize(size, Image.LANCZOS))
+        if stored:
+            stored = (stored[0] * DENSITY, stored[1] * DENSITY)
+        if stored and stored != size:
             return self._clamped(shown.resize(stored, Image.BICUBIC))
         return shown
 
@@ -246,9 +268,16 @@ class Canvas:
 
 def save(image, name):
     assert image.mode == "RGBA"
-    expected = PICTURES[name][:2]
-    assert image.size == expected, (name, image.size, expected)
-    image.save(os.path.join(SKIN, name), optimize=True)
+    if DENSITY != 1:
+        # Functions draw their whole family; only the chosen ones are kept at double size.
+        if name not in DOUBLE_SIZE:
+            return
+        name_stored = double_name(name)
+    else:
+        name_stored = name
+    expected = tuple(v * DENSITY for v in PICTURES[name][:2])
+    assert image.size == expected, (name_stored, image.size, expected)
+    image.save(os.path.join(SKIN, name_stored), optimize=True)
 
 
 def canvas_for(name):
@@ -389,6 +418,12 @@ def check_box(name, state, ground):
             c.paint(ring, WHITE, 0.85 if state == "norm" else 1.0)
             c.paint(c.rrect_mask(inner, 2.2), WHITE, 0.12 if state == "norm" else 0.28)
     finish(c, name)
+
+
+def check_boxes():
+    for state in ("norm", "hove", "down"):
+        check_box("ck_%s.png" % state, state, "light")
+        check_box("uninstall_%s.png" % state, state, "brand")
 
 
 def pill_button(name, fill_top, fill_bottom, shadow=0.0, highlight=0.18, outline=None, inset=0.0,
@@ -629,9 +664,7 @@ def install_pictures():
         c.paint(c.line_mask(pts, 1.5, joint="curve"), WHITE)
         finish(c, name)
 
-    for state in ("norm", "hove", "down"):
-        check_box("ck_%s.png" % state, state, "light")
-        check_box("uninstall_%s.png" % state, state, "brand")
+    check_boxes()
 
     c = canvas_for("prg_full.png")
     bar = c.rrect_mask((0, 0.5, 443, 8.5), 4)
@@ -738,6 +771,20 @@ def draw_all():
     uninstall_pictures()
     update_pictures()
     logo_pictures()
+    draw_double_size()
+
+
+def draw_double_size():
+    """The DOUBLE_SIZE copies: the same drawing functions at twice the density (save keeps only
+    the chosen pictures), so the copy is the picture's own shapes, not a stretch of it."""
+    global DENSITY, SCALE
+    DENSITY, SCALE = 2, SUPERSAMPLE * 2
+    try:
+        message_box()
+        title_buttons()
+        check_boxes()
+    finally:
+        DENSITY, SCALE = 1, SUPERSAMPLE
 
 
 # ---------------------------------------------------------------------------------------------
@@ -818,10 +865,22 @@ def check():
             notes.append("%s is packed but no layout or window code names it" % name)
     for name in referenced - set(PICTURES) - set(ABSENT_BY_DESIGN):
         problems.append("%s is referenced but not in the picture table" % name)
+    doubles = {double_name(name): name for name in DOUBLE_SIZE}
+    for double, name in sorted(doubles.items()):
+        path = os.path.join(SKIN, double)
+        if not os.path.exists(path):
+            problems.append("%s is missing" % double)
+            continue
+        picture = Image.open(path)
+        w, h = PICTURES[name][:2]
+        # The kit ignores a copy of any other size.
+        if picture.size != (2 * w, 2 * h) or picture.mode != "RGBA":
+            problems.append("%s is %s %dx%d, expected RGBA %dx%d" % (double, picture.mode, *picture.size,
+                                                                   2 * w, 2 * h))
     if not os.path.exists(os.path.join(SKIN, ICON)):
         problems.append("%s is missing" % ICON)
     pngs = sorted(n for n in os.listdir(SKIN) if n.lower().endswith(".png"))
-    extra = set(pngs) - set(PICTURES)
+    extra = set(pngs) - set(PICTURES) - set(doubles)
     if extra:
         problems.append("pictures not in the table: " + ", ".join(sorted(extra)))
     for n in notes:

@@ -5,7 +5,9 @@
   run(exe, args, timeout)           run under Wine (harness prefix), return the exit code
   results(folder)                   the lines the script's checks wrote to results.txt
   RestartList(folder)               Windows' restart list saved, read and put back
+  case_hook(name)                   another nsis case's hook module, to run its scenarios
 """
+import importlib.util
 import pathlib
 import shutil
 import subprocess
@@ -103,3 +105,12 @@ class RestartList:
         before = self.saved_entries()
         now = self.entries()
         return now[len(before):] if now[:len(before)] == before else now
+
+
+def case_hook(name):
+    """The hook of the nsis case `name` (tests/nsis/NAME.py) as a module of its own."""
+    source = importlib.util.spec_from_file_location(f"nsis_{name}_hook",
+                                                    ROOT / "tests" / "nsis" / f"{name}.py")
+    module = importlib.util.module_from_spec(source)
+    source.loader.exec_module(module)
+    return module

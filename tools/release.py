@@ -48,7 +48,7 @@ def members():
         raise ReleaseError(f"{dll} is not built: cmake --preset win && cmake --build --preset win")
     found = [("Plugins/x86-unicode/VoVavizo.dll", dll),
              ("Include/VoVavizo.nsh", ROOT / "Include" / "VoVavizo.nsh")]
-    # The product example only: the demos beside it run through the repository's test harness.
+    # The example setup program and its folder.
     for path in sorted((ROOT / "examples" / "setup").iterdir()):
         if path.is_file() and path.suffix in (".nsi", ".nsh", ".md"):
             found.append((f"Examples/VoVavizo/{path.name}", path))

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Renders the three windows into docs/windows/ with the skin viewer (build/win/skin_viewer.exe),
-one image per page or question the windows show.
+one image per page or question the windows show: a set at 100 % (96 DPI) and a set at 200 %
+(192 DPI, in the folder 200/ of the output), as the windows draw themselves on such a screen.
 
   python3 tools/render_windows.py [OUTPUT_FOLDER]                from the built module's package
   python3 tools/render_windows.py --skin skin/ [OUTPUT_FOLDER]   from loose layouts and pictures,
                                                                  to preview a re-skin before the
                                                                  module is built with it
   python3 tools/render_windows.py [OUTPUT_FOLDER] --only install_start.png ...  just those
+  python3 tools/render_windows.py --dpi DPI [OUTPUT_FOLDER]      one set at that DPI
   python3 tools/render_windows.py --raw [OUTPUT_FOLDER]          also each frame's premultiplied
                                                                  pixels (NAME.raw), for exact
                                                                  before/after comparisons of a
@@ -68,6 +70,11 @@ PAGES = {
 }
 
 
+# The second set, and the folder it goes to under the first.
+DOUBLE_DPI = 192
+DOUBLE_FOLDER = "200"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -76,27 +83,32 @@ def main():
     parser.add_argument("--only", nargs="+", choices=sorted(PAGES), metavar="IMAGE")
     parser.add_argument("--raw", action="store_true",
                         help="also write each frame's premultiplied pixels as NAME.raw")
+    parser.add_argument("--dpi", type=int, help="render one set, for a screen of this DPI")
     parser.add_argument("out", nargs="?", type=pathlib.Path, default=ROOT / "docs" / "windows")
     args = parser.parse_args()
-    args.out.mkdir(parents=True, exist_ok=True)
+    sets = ([(args.out, args.dpi)] if args.dpi else
+            [(args.out, 96), (args.out / DOUBLE_FOLDER, DOUBLE_DPI)])
     viewer = wineharness.BUILD / "skin_viewer.exe"
     source = (["--skin", wine_path(args.skin)] if args.skin else
               ["--module", wine_path(wineharness.BUILD / "VoVavizo.dll")])
     failed = 0
     with wineharness.session(need_display=False):
-        for name in args.only or PAGES:
-            layout, states = PAGES[name]
-            extra = (["--raw", wine_path(args.out / (name[:-len(".png")] + ".raw"))]
-                     if args.raw else [])
-            code, output = wineharness.run(viewer, ["--layout", layout, *source,
-                                                    "--out", wine_path(args.out / name), *extra,
-                                                    *states],
-                                           timeout=60)
-            if code != 0:
-                print(f"{name}: viewer exit {code}\n{output}")
-                failed += 1
-            else:
-                print(f"{args.out / name}")
+        for out, dpi in sets:
+            out.mkdir(parents=True, exist_ok=True)
+            for name in args.only or PAGES:
+                layout, states = PAGES[name]
+                extra = (["--raw", wine_path(out / (name[:-len(".png")] + ".raw"))]
+                         if args.raw else [])
+                code, output = wineharness.run(viewer, ["--layout", layout, *source,
+                                                        "--dpi", str(dpi),
+                                                        "--out", wine_path(out / name), *extra,
+                                                        *states],
+                                               timeout=60)
+                if code != 0:
+                    print(f"{name}: viewer exit {code}\n{output}")
+                    failed += 1
+                else:
+                    print(f"{out / name}")
     return 1 if failed else 0
 
 

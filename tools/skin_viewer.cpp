@@ -2,16 +2,18 @@
 // after setting control states. Runs under Wine; used for the images in docs/ and by hand.
 //
 //   skin_viewer.exe --layout FILE (--skin FOLDER | --module VoVavizo.dll) --out FILE.png
+//                   [--dpi DPI]
 //                   [--show NAME] [--hide NAME] [--select NAME] [--unselect NAME]
 //                   [--text NAME=TEXT] [--progress NAME=VALUE] [--pos NAME=L,T,R,B]
 //                   [--attr NAME:ATTRIBUTE=VALUE] [--hot NAME] [--pushed NAME]
 //                   [--raw FILE]
 //
 // --skin reads the layout file from the folder and its pictures as files there; --module reads
-// both from the module's skin package. State options apply in the order given. --raw also writes
-// the frame's premultiplied pixels as they are (rows top-down, 4 bytes B, G, R, A each): the PNG
-// keeps straight alpha, which can hide a change of one in a translucent pixel, so renderings are
-// compared exactly through this file.
+// both from the module's skin package. --dpi renders for a display of that DPI (96 by default;
+// 192 is 200 %), as the windows draw themselves there. State options apply in the order given,
+// in layout units whatever the DPI. --raw also writes the frame's premultiplied pixels as they
+// are (rows top-down, 4 bytes B, G, R, A each): the PNG keeps straight alpha, which can hide a
+// change of one in a translucent pixel, so renderings are compared exactly through this file.
 //
 // Exit codes: 0 written, 1 bad command line, 2 no package or layout, 3 unknown control,
 // 4 the PNG could not be written.
@@ -115,6 +117,7 @@ bool WriteRawPixels(const core::PixelView& pixels, const std::wstring& path) {
 int Usage() {
   std::fwprintf(stderr,
                 L"usage: skin_viewer --layout FILE (--skin FOLDER | --module DLL) --out FILE.png\n"
+                L"       [--dpi DPI]\n"
                 L"       [--show NAME] [--hide NAME] [--select NAME] [--unselect NAME]\n"
                 L"       [--text NAME=TEXT] [--progress NAME=VALUE] [--pos NAME=L,T,R,B]\n"
                 L"       [--attr NAME:ATTRIBUTE=VALUE] [--hot NAME] [--pushed NAME] [--raw FILE]\n");
@@ -126,6 +129,7 @@ int Usage() {
 int wmain(int argc, wchar_t** argv) {
   common::ComApartment com;
   std::wstring layoutName, skinFolder, modulePath, outPath, rawPath;
+  int dpi = core::kLayoutDpi;
   std::vector<StateChange> changes;
   for (int i = 1; i < argc; ++i) {
     const std::wstring option = argv[i];
@@ -141,6 +145,9 @@ int wmain(int argc, wchar_t** argv) {
       outPath = argument;
     } else if (option == L"--raw") {
       rawPath = argument;
+    } else if (option == L"--dpi") {
+      dpi = _wtoi(argument.c_str());
+      if (dpi != core::ClampDpi(dpi)) return Usage();
     } else if (option == L"--show" || option == L"--hide" || option == L"--select" ||
                option == L"--unselect" || option == L"--text" || option == L"--progress" ||
                option == L"--pos" || option == L"--attr" || option == L"--hot" ||
@@ -156,6 +163,8 @@ int wmain(int argc, wchar_t** argv) {
   kit::CPaintManagerUI manager;
   kit::CDialogBuilder builder;
   std::unique_ptr<kit::CControlUI> root;
+  // Before the layout is read: its fonts are made at the scaled height.
+  manager.SetDpi(dpi);
   if (!modulePath.empty()) {
     kit::ResourceModule module(modulePath.c_str());
     std::vector<unsigned char> archive;
@@ -187,7 +196,7 @@ int wmain(int argc, wchar_t** argv) {
 
   const SIZE size = manager.GetClientSize();
   kit::DrawingSurface surface;
-  if (!surface.Create(size.cx, size.cy)) return kNotWritten;
+  if (!manager.CreateSurface(surface)) return kNotWritten;
   manager.Render(surface, core::PixelRect{0, 0, size.cx, size.cy});
   const core::PixelView pixels = surface.Pixels();
   if (!kit::SavePng(core::ConstPixelView{pixels.pixels, pixels.width, pixels.height, pixels.stride},

@@ -8,7 +8,9 @@ What it does:
     Chinese file names, and maps the layouts' face "微软雅黑" to WenQuanYi Micro Hei;
   - starts Xvfb on a free display when there is none, and a persistent wineserver;
   - runs a program with a timeout, output sent to a file (never a pipe: a wineserver started on
-    the way would hold it open), and kills the prefix's server after a timeout.
+    the way would hold it open), and kills the prefix's server after a timeout;
+  - runs programs on a screen of another DPI (display_dpi): in a second prefix of the build tree,
+    whose LogPixels is set for the block, so that no other test ever sees a changed DPI.
 
 Used as a module by the nsis tests, the demo and the benchmarks, and from the command line:
   wineharness.py run [--timeout S] [--cwd DIR] -- program.exe args...
@@ -31,6 +33,8 @@ LOCALES = BUILD / "locale"
 # Programs run without a folder of their own start here, never in the checkout: Wine's Z: drive is
 # the whole Unix file system, and a shell delete that goes wrong acts on the current folder.
 SCRATCH_CWD = BUILD / "scratch-cwd"
+# The prefix of the tests at other DPIs (made like the first one, about 20 s once).
+DPI_PREFIX = BUILD / "wineprefix-dpi"
 FONT_FACE = "微软雅黑"
 FONT_REPLACEMENT = "WenQuanYi Micro Hei"
 
@@ -240,6 +244,49 @@ def session(need_display=True):
             with contextlib.suppress(Exception):
                 xvfb.wait(timeout=10)
             os.environ.pop("DISPLAY", None)
+
+
+# Wine 8 gives every program it starts the DPI under HKCU\Control Panel\Desktop "LogPixels",
+# else HKEY_CURRENT_CONFIG\Software\Fonts "LogPixels", else 96 (tried).
+LOG_PIXELS_KEY = "HKCU\\Control Panel\\Desktop"
+
+
+def set_log_pixels(dpi, env):
+    """Sets the prefix's DPI for the programs started afterwards; None removes the setting."""
+    if dpi is None:
+        command = ["wine", "reg", "delete", LOG_PIXELS_KEY, "/v", "LogPixels", "/f"]
+    else:
+        command = ["wine", "reg", "add", LOG_PIXELS_KEY, "/v", "LogPixels", "/t", "REG_DWORD",
+                   "/d", str(dpi), "/f"]
+    return _quiet(command, env, 120, BUILD / "logpixels.log")
+
+
+@contextlib.contextmanager
+def display_dpi(dpi):
+    """Within the block, Wine programs run in DPI_PREFIX on a screen of `dpi`, with a persistent
+    server of their own; the display (DISPLAY) is the caller's. The setting is removed again."""
+    global PREFIX
+    saved = PREFIX
+    PREFIX = DPI_PREFIX
+    server = None
+    env = None
+    try:
+        ensure_prefix()
+        env = {**base_env(), "DISPLAY": os.environ.get("DISPLAY", "")}
+        server = subprocess.Popen(["wineserver", "-p", "-f"], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        if set_log_pixels(dpi, env) != 0:
+            raise SystemExit(f"could not set LogPixels {dpi} in {PREFIX}")
+        yield env
+    finally:
+        if env is not None:
+            with contextlib.suppress(Exception):
+                set_log_pixels(None, env)
+            _quiet(["wineserver", "-k"], env, 30)
+        if server is not None:
+            with contextlib.suppress(Exception):
+                server.wait(timeout=10)
+        PREFIX = saved
 
 
 def windows_path(path):

@@ -11,6 +11,7 @@ ImageMagick), shared by the nsis cases and the demo.
     .press_move_release(start, delta)
     .screenshot(path, region)
     .start(exe, args, folder, log)   a Windows program under Wine in its own process group
+  at(place, point, scale), scaled(point, scale)   layout points on a window drawn at a scale
   ended(proc, seconds), stop(proc)
 
 Keys go to the window under the pointer (there is no window manager to give focus): click an
@@ -145,9 +146,17 @@ class Screen:
                                     cwd=str(folder))
 
 
-def at(place, point):
-    """A point of a window's client area on the screen (the module's windows have no frame)."""
-    return place[0] + point[0], place[1] + point[1]
+def scaled(point, scale=1):
+    """A layout point (or size) in the pixels of a window drawn at `scale` (2 on a 200 %
+    screen), rounded as the kit rounds edges."""
+    return tuple(int(value * scale + 0.5) for value in point)
+
+
+def at(place, point, scale=1):
+    """A layout point of a window's client area on the screen (the module's windows have no
+    frame), the window drawn at `scale`."""
+    x, y = scaled(point, scale)
+    return place[0] + x, place[1] + y
 
 
 def ended(proc, seconds):

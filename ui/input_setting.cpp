@@ -7,7 +7,7 @@
 //  - the install button: OnInstallNow and the worker's start
 //  - the message filter: Escape and the script's progress messages
 //  - InitWindow and the channel's handler
-//  - g_installWindow, ShowInstall
+//  - g_installWindow, ShowInstall and its unattended run
 #include "ui/input_setting.h"
 
 #include <shellapi.h>
@@ -26,6 +26,7 @@
 #include "plugin/callbacks.h"
 #include "plugin/frame.h"
 #include "ui/accessible_names.h"
+#include "ui/unattended_run.h"
 
 #ifndef VOVAVIZO_LICENSE_URL
 #error "VOVAVIZO_LICENSE_URL names the licence-agreement page (a CMake cache variable)"
@@ -312,9 +313,33 @@ void CInputSetting::OnChannelQuery(int query, wchar_t* answer, std::size_t capac
 
 // ---- ShowInstall ----------------------------------------------------------------------------
 
+namespace ui {
+namespace {
+
+// 一键安装 with the start page as it first shows: the default folder, or the one "/D=" names,
+// through the install button's path and drive checks; the registration question answered
+// yes. A folder the checks refuse runs nothing: there is no one to tell.
+void RunUnattendedInstall(const wchar_t* releaseFolder) {
+  std::wstring requested;
+  if (!InstallFolderFromCommandLine(&requested)) requested = CInputSetting::DefaultInstallPath();
+  std::wstring path;
+  if (!CInputSetting::AcceptUnattendedInstallPath(requested, &path)) return;
+  const bool defaultInput = LayoutOptionSelected(kLayout, L"ckSetDefaultInput");
+  RunUnattended(MainWindowKind::kInstall,
+                {{kQueryInstallPath, path}, {kQueryReleaseFolder, releaseFolder}, {kQueryDefaultInput, defaultInput ? L"1" : L"0"}},
+                &InstallThreadProc);
+}
+
+}  // namespace
+}  // namespace ui
+
 PLUGIN_EXPORT(ShowInstall) {
   wchar_t releaseFolder[ui::kReleaseFolderCapacity] = {};
   PopStringInto(releaseFolder);
+  if (ui::StartedUnattended()) {
+    ui::RunUnattendedInstall(releaseFolder);
+    return;
+  }
   // An allocation failure during the run ends the process, as any of the module's do.
   ui::RunPublishedMainWindow<ui::CInputSetting>(ui::MainWindowKind::kInstall, g_installWindow,
                                                 ui::kWindowTitle, releaseFolder);

@@ -53,6 +53,9 @@ class CInputSetting : public kit::WindowImplBase, public kit::ChannelHandler {
   void OpenLicensePage();
 
   // --- install path (ui/install_path.cpp)
+  // The folder the start page first shows: the program-files folder the process sees and
+  // "vantrime"; empty when that does not fit its buffer.
+  static std::wstring DefaultInstallPath();
   void FillDefaultInstallPath();
   void OnDropDown(kit::TNotifyUI& msg);
   void BrowseForInstallFolder();
@@ -61,6 +64,14 @@ class CInputSetting : public kit::WindowImplBase, public kit::ChannelHandler {
   std::wstring ReadInstallPath(bool* fits = nullptr) const;
   void SetInstallPath(const std::wstring& path);
   bool CheckInstallPath();
+  // The path check on a text: its form, its folder chain made, the folder there.
+  static bool CheckInstallPathText(const std::wstring& path);
+  // The drive check: true when the first character names a drive, after the one case change
+  // where that was needed (left in `path` either way).
+  static bool CorrectDriveOf(std::wstring* path);
+  // The install button's path and drive checks for a run with no one to ask: true, with the
+  // path as the window would then show it in `accepted`, when the installation may start.
+  static bool AcceptUnattendedInstallPath(std::wstring path, std::wstring* accepted);
   static bool IsImeRegistered();
   static void CreateFolderChain(const std::wstring& path);
   static std::wstring GetDriveLetters();

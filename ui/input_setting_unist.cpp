@@ -5,7 +5,7 @@
 //  - the click table, closing and the key filter
 //  - 开始卸载: page 1 and the worker
 //  - the channel: page changes, progress and the personal-data question from the worker
-//  - g_pUninstallWindow, ShowUnInstall
+//  - g_pUninstallWindow, ShowUnInstall and its unattended run
 #include "ui/input_setting_unist.h"
 
 #include <iterator>
@@ -18,6 +18,7 @@
 #include "kit/skin_package.h"
 #include "plugin/callbacks.h"
 #include "ui/accessible_names.h"
+#include "ui/unattended_run.h"
 
 ui::CInputSettingUnist* g_pUninstallWindow = nullptr;
 
@@ -234,7 +235,24 @@ void CInputSettingUnist::OnChannelQuery(int query, wchar_t* answer, std::size_t 
 
 // ---- ShowUnInstall -------------------------------------------------------------------------
 
+namespace ui {
+namespace {
+
+// 开始卸载 with the reasons page as it first shows: ckDeletePersonalConfig as the layout sets it.
+void RunUnattendedUninstall() {
+  const bool deletePersonalConfig = LayoutOptionSelected(kLayout, L"ckDeletePersonalConfig");
+  RunUnattended(MainWindowKind::kUninstall, {{kQueryDeletePersonalConfig, deletePersonalConfig ? L"1" : L"0"}},
+                &UninstallThreadProc);
+}
+
+}  // namespace
+}  // namespace ui
+
 PLUGIN_EXPORT(ShowUnInstall) {
+  if (ui::StartedUnattended()) {
+    ui::RunUnattendedUninstall();
+    return;
+  }
   // An allocation failure during the run ends the process, as any of the module's do.
   ui::RunPublishedMainWindow<ui::CInputSettingUnist>(ui::MainWindowKind::kUninstall, g_pUninstallWindow,
                                                      ui::kWindowTitle);

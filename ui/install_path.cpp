@@ -10,6 +10,7 @@
 
 #include <cwchar>
 #include <memory>
+#include <utility>
 
 #include "core/ascii.h"
 #include "core/install_path_rules.h"
@@ -89,7 +90,7 @@ bool IsWow64() {
 
 // ---- the default path -----------------------------------------------------------------------
 
-void CInputSetting::FillDefaultInstallPath() {
+std::wstring CInputSetting::DefaultInstallPath() {
   wchar_t folder[kDefaultInstallPathCapacity] = {};
   // A 32-bit process under WOW64 is given the x86 program-files folder by either name.
   if (IsWow64()) {
@@ -104,8 +105,10 @@ void CInputSetting::FillDefaultInstallPath() {
   path += kInstallFolderName;
   // A path cut to the buffer would name another folder: then the user chooses one.
   if (path.size() >= kDefaultInstallPathCapacity) path.clear();
-  SetInstallPath(path);
+  return path;
 }
+
+void CInputSetting::FillDefaultInstallPath() { SetInstallPath(DefaultInstallPath()); }
 
 // ---- the folder browser ---------------------------------------------------------------------
 
@@ -179,13 +182,30 @@ std::wstring CInputSetting::GetDriveLetters() {
 
 // Nothing is created for a path that cannot be whole: longer than its buffer, or too long for
 // any folder of its own (its chain would be made up to the last folder that fits).
-bool CInputSetting::CheckInstallPath() {
-  bool fits = false;
-  const std::wstring path = ReadInstallPath(&fits);
-  if (!fits || path.empty() || !core::HasDriveRootForm(path)) return false;
+bool CInputSetting::CheckInstallPathText(const std::wstring& path) {
+  if (path.size() >= kInstallPathCapacity || path.empty() || !core::HasDriveRootForm(path)) return false;
   if (path.size() > core::kLongestCreatableFolder) return false;
   CreateFolderChain(path);
   return ::PathFileExistsW(path.c_str()) != FALSE;
+}
+
+bool CInputSetting::CheckInstallPath() {
+  bool fits = false;
+  const std::wstring path = ReadInstallPath(&fits);
+  return fits && CheckInstallPathText(path);
+}
+
+bool CInputSetting::CorrectDriveOf(std::wstring* path) {
+  if (path->empty()) return false;
+  if (GetDriveLetters().find((*path)[0]) != std::wstring::npos) return true;
+  (*path)[0] = core::FlipDriveLetterCase((*path)[0]);
+  return GetDriveLetters().find((*path)[0]) != std::wstring::npos;
+}
+
+bool CInputSetting::AcceptUnattendedInstallPath(std::wstring path, std::wstring* accepted) {
+  if (!CheckInstallPathText(path) || !CorrectDriveOf(&path)) return false;
+  *accepted = std::move(path);
+  return true;
 }
 
 // ---- the checks in order --------------------------------------------------------------------
@@ -211,13 +231,13 @@ bool CInputSetting::PassesInstallChecks() {
   }
   std::wstring path = ReadInstallPath();
   if (path.empty()) return false;
-  if (GetDriveLetters().find(path[0]) == std::wstring::npos) {
-    path[0] = core::FlipDriveLetterCase(path[0]);
-    SetInstallPath(path);
-    if (GetDriveLetters().find(path[0]) == std::wstring::npos) {
-      ShowMessageBox(owner, kButtonModeOkOnly, kInvalidPathText, kInvalidPathLogo, kInvalidPathInfo);
-      return false;
-    }
+  const std::wstring asTyped = path;
+  const bool onADrive = CorrectDriveOf(&path);
+  // The case change stays in the edit whether or not it found the drive.
+  if (path != asTyped) SetInstallPath(path);
+  if (!onADrive) {
+    ShowMessageBox(owner, kButtonModeOkOnly, kInvalidPathText, kInvalidPathLogo, kInvalidPathInfo);
+    return false;
   }
   return true;
 }

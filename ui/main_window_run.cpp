@@ -9,6 +9,7 @@
 
 #include "common/com_ref.h"
 #include "kit/window_wnd.h"
+#include "ui/unattended_run.h"
 
 namespace ui {
 
@@ -52,7 +53,8 @@ bool AskMainWindow(MainWindowKind kind, int query, wchar_t* answer, std::size_t 
   if (answer == nullptr || capacity == 0) return false;
   std::wmemset(answer, 0, capacity);
   const HWND window = Published(kind).load();
-  if (window == nullptr) return false;
+  // No window of that kind: an unattended run answers for it, as it would first have answered.
+  if (window == nullptr) return AnswerUnattended(kind, query, answer, capacity);
   return kit::WindowChannel::Query(window, query, answer, capacity);
 }
 

@@ -47,7 +47,8 @@ enum MainWindowChange : int {
   kChangeUninstallPage = 2,     // uninstall window: the page numbered by the value
 };
 
-// Asks the open window of that kind; false, with `answer` empty, when there is none.
+// Asks the open window of that kind; with none open, the unattended run of that kind going on
+// (ui/unattended_run.h); false, with `answer` empty, when neither answers.
 bool AskMainWindow(MainWindowKind kind, int query, wchar_t* answer, std::size_t capacity);
 template <std::size_t N>
 bool AskMainWindow(MainWindowKind kind, int query, wchar_t (&answer)[N]) {

@@ -40,6 +40,14 @@ SetCompressor /SOLID lzma
 !include x64.nsh
 !include VoVavizo.nsh
 
+; ---- the repository's demo (tools/demo.sh) only ------------------------------------------------
+; It builds this script with -DDEMO_HOOKS=FILE: a few of the header's macros are wrapped to tell
+; the demo which page is showing, without changing what they do. A product leaves this out.
+!ifdef DEMO_HOOKS
+  !include "${DEMO_HOOKS}"
+!endif
+; ---- end of the demo's part ---------------------------------------------------------------------
+
 !define PRODUCT "Vantri输入法"
 !define VERSION "2.0.1.1"                      ; also the release folder's name
 !define PRODUCT_KEY "Software\Morvane\Vantrime"
@@ -137,6 +145,8 @@ Function .onInit
   ${VV_GetPackageId} $EXEFILE $PackageId
 FunctionEnd
 
+; Started with /S the same call shows no window and runs both functions itself, into the
+; default folder or the one /D= names; SilentInstall silent above only hides the engine's pages.
 Section
   ${VV_OnSetup} InstallFiles
   ${VV_OnSetupPost} InstallDone

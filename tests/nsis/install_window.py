@@ -4,18 +4,19 @@ Each run starts the installer with /run=NAME and acts on the window as a user wo
 one-click install to the finished state, the custom panel with a typed path, a rejected path and
 its message box, Escape and Alt+F4 on each page. It follows the script through events.txt, reads
 the uninstall link the script made through CreateStartMenuLink, and judges results.txt.
+
+The points below are the layout's; on a screen of another DPI (install_window_dpi.py) the
+window is drawn `scale` times larger and every point with it.
 """
 import contextlib
-import importlib.util
 import os
-import pathlib
 import subprocess
 import time
 
+import shelllink
 import wineharness
 import xdriver
 
-HERE = pathlib.Path(__file__).resolve().parent
 WINDOW_SIZE = (520, 391)
 BOX_SIZE = (353, 180)
 # Points of the window's client area (its layout places every control so).
@@ -34,33 +35,28 @@ TYPED_PATH = "C:\\vovavizo-typed\\app"
 UNINSTALL_LINK = "卸载Vantri输入法.lnk"
 
 
-def shortcuts_module():
-    """parse_link and host_path of the shortcuts case."""
-    source = importlib.util.spec_from_file_location("nsis_shortcuts", HERE / "shortcuts.py")
-    module = importlib.util.module_from_spec(source)
-    source.loader.exec_module(module)
-    return module
-
-
 class Installer:
-    """One run of the installer with its window found on the screen."""
+    """One run of the installer with its window found on the screen, drawn at `scale`."""
 
-    def __init__(self, case, run, path):
+    def __init__(self, case, run, path, scale=1):
         self.case = case
         self.run = run
         self.label = run
+        self.scale = scale
+        self.window_size = xdriver.scaled(WINDOW_SIZE, scale)
+        self.box_size = xdriver.scaled(BOX_SIZE, scale)
         self.screen = xdriver.Screen({**wineharness.base_env(), "DISPLAY": os.environ["DISPLAY"]})
         for name in ("events.txt", "release.txt", "results.txt"):
             with contextlib.suppress(FileNotFoundError):
                 (case.folder / name).unlink()
         (case.folder / "want-path.txt").write_text(path)
-        self.seen = set(self.screen.windows(WINDOW_SIZE)) | set(self.screen.windows(BOX_SIZE))
+        self.seen = set(self.screen.windows(self.window_size)) | set(self.screen.windows(self.box_size))
         with open(case.folder / f"{run}.log", "wb") as out:
             self.proc = subprocess.Popen(
                 ["wine", str(case.exe), f"/run={run}"],
                 env=self.screen.env, stdout=out, stderr=out, stdin=subprocess.DEVNULL,
                 start_new_session=True, cwd=str(case.folder))
-        self.window = self.screen.wait_window(WINDOW_SIZE, self.seen)
+        self.window = self.screen.wait_window(self.window_size, self.seen)
         self.place = self.window and self.screen.geometry(self.window)
         if self.window is None:
             self.fail("the install window did not appear")
@@ -82,7 +78,7 @@ class Installer:
         return False
 
     def click(self, point):
-        self.screen.click(*xdriver.at(self.place, point))
+        self.screen.click(*xdriver.at(self.place, point, self.scale))
 
     def key(self, name):
         # Keys reach the window under the pointer: an empty spot of the window first.
@@ -110,7 +106,7 @@ class Installer:
         return True
 
     def type_path(self, text):
-        self.screen.replace_text(*xdriver.at(self.place, PATH_EDIT), text)
+        self.screen.replace_text(*xdriver.at(self.place, PATH_EDIT, self.scale), text)
 
     def finish(self):
         lines = wineharness_results(self.case.folder)
@@ -132,26 +128,42 @@ def notes(lines):
 
 
 def check_link(case, lines, install_folder):
-    shortcuts = shortcuts_module()
     start_menu = notes(lines).get("startmenu")
     if not start_menu:
         case.fail("the script gave no Start-menu folder")
         return
-    link = shortcuts.host_path(start_menu) / "Vantri输入法软件" / "Vantri输入法" / UNINSTALL_LINK
+    link = shelllink.host_path(start_menu) / "Vantri输入法软件" / "Vantri输入法" / UNINSTALL_LINK
     if not link.exists():
         case.fail(f"CreateStartMenuLink made no link at {link}")
         return
-    content = shortcuts.parse_link(link)
+    content = shelllink.parse_link(link)
     want = install_folder + "\\2.0.0.1\\Uninstall.exe"
     if content["target"] != want:
         case.fail(f"uninstall link target {content['target']!r}, want {want!r}")
     if content.get("working_dir") != install_folder + "\\2.0.0.1":
         case.fail(f"uninstall link working folder {content.get('working_dir')!r}")
     link.unlink()
+    remove_empty([link.parent, link.parent.parent])
 
 
-def one_click(case):
-    run = Installer(case, "oneclick", DEFAULT_PATH)
+def remove_empty(folders):
+    for folder in folders:
+        with contextlib.suppress(OSError):
+            folder.rmdir()
+
+
+def remove_made(install_folder):
+    """Takes away the stand-in uninstaller the script writes into INSTALL_FOLDER, and the
+    folders it made for it once empty: later cases find the prefix as it was."""
+    folder = shelllink.host_path(install_folder)
+    stand_in = folder / "2.0.0.1" / "Uninstall.exe"
+    if stand_in.is_file() and stand_in.read_bytes() == b"not a program":
+        stand_in.unlink()
+    remove_empty([stand_in.parent, folder])
+
+
+def one_click(case, scale=1):
+    run = Installer(case, "oneclick", DEFAULT_PATH, scale)
     if run.window:
         run.click(INSTALL_NOW)
         if run.wait_event("finished"):
@@ -161,8 +173,8 @@ def one_click(case):
     check_link(case, lines, DEFAULT_PATH)
 
 
-def custom_path(case):
-    run = Installer(case, "custom", TYPED_PATH)
+def custom_path(case, scale=1):
+    run = Installer(case, "custom", TYPED_PATH, scale)
     if run.window:
         run.click(CUSTOM_SHOW)
         time.sleep(0.3)
@@ -172,7 +184,7 @@ def custom_path(case):
             run.click(FINISH)
             run.expect_end("安装完成")
     run.finish()
-    folder = shortcuts_module().host_path(TYPED_PATH)
+    folder = shelllink.host_path(TYPED_PATH)
     if not folder.is_dir():
         case.fail(f"the typed folder {TYPED_PATH} was not made")
     else:
@@ -181,19 +193,19 @@ def custom_path(case):
         folder.parent.rmdir()
 
 
-def rejected_path_and_start_page_keys(case):
-    run = Installer(case, "start", "")
+def rejected_path_and_start_page_keys(case, scale=1):
+    run = Installer(case, "start", "", scale)
     if run.window:
         run.click(CUSTOM_SHOW)
         time.sleep(0.3)
         run.type_path("D:foo")
         run.click(INSTALL_NOW)
-        box = run.screen.wait_window(BOX_SIZE, run.seen)
+        box = run.screen.wait_window(run.box_size, run.seen)
         if box is None:
             run.fail("a rejected path showed no message box")
         else:
             box_place = run.screen.geometry(box)
-            run.screen.click(*xdriver.at(box_place, BOX_ONLY_OK))
+            run.screen.click(*xdriver.at(box_place, BOX_ONLY_OK, run.scale))
             if not run.screen.wait_gone(box):
                 run.fail("the box's 确认 did not close it")
         if "setup" in run.events():
@@ -206,8 +218,8 @@ def rejected_path_and_start_page_keys(case):
     run.finish()
 
 
-def keys_while_installing_and_finished(case):
-    run = Installer(case, "hold", DEFAULT_PATH)
+def keys_while_installing_and_finished(case, scale=1):
+    run = Installer(case, "hold", DEFAULT_PATH, scale)
     if run.window:
         run.click(INSTALL_NOW)
         if run.wait_event("holding"):
@@ -227,6 +239,9 @@ def keys_while_installing_and_finished(case):
 
 def run(case):
     case.build()
-    for scenario in (one_click, custom_path, rejected_path_and_start_page_keys,
-                     keys_while_installing_and_finished):
-        scenario(case)
+    try:
+        for scenario in (one_click, custom_path, rejected_path_and_start_page_keys,
+                         keys_while_installing_and_finished):
+            scenario(case)
+    finally:
+        remove_made(DEFAULT_PATH)

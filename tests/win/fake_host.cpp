@@ -4,6 +4,18 @@
 
 namespace {
 FakeHost* g_current = nullptr;
+// How deep the calling thread is in script code: only its first entry and last exit count.
+thread_local int t_scriptDepth = 0;
+
+bool IsShowExport(const char* exportName) { return std::string(exportName).rfind("Show", 0) == 0; }
+}  // namespace
+
+FakeHost::ScriptScope::ScriptScope(FakeHost& host) : host_(host) {
+  if (t_scriptDepth++ == 0 && host_.threadsInScript_.fetch_add(1) > 0) ++host_.scriptOverlaps_;
+}
+
+FakeHost::ScriptScope::~ScriptScope() {
+  if (--t_scriptDepth == 0) host_.threadsInScript_.fetch_sub(1);
 }
 
 FakeHost::FakeHost(int stringSize, const wchar_t* module, HostMemory* memory)
@@ -43,10 +55,29 @@ FARPROC FakeHost::Find(const char* exportName) const { return ::GetProcAddress(m
 void FakeHost::Call(const char* exportName) {
   auto function = reinterpret_cast<ExportFunction>(Find(exportName));
   if (function == nullptr) throw std::runtime_error(std::string("no export ") + exportName);
-  Call(function);
+  if (IsShowExport(exportName)) {
+    CallShow(function);
+  } else {
+    Call(function);
+  }
 }
 
-void FakeHost::Call(ExportFunction function) { function(nullptr, stringSize_, variables_, &top_, &extra_); }
+void FakeHost::Call(ExportFunction function) {
+  const ScriptScope scope(*this);
+  function(nullptr, stringSize_, variables_, &top_, &extra_);
+}
+
+void FakeHost::CallShow(const char* exportName) {
+  auto function = reinterpret_cast<ExportFunction>(Find(exportName));
+  if (function == nullptr) throw std::runtime_error(std::string("no export ") + exportName);
+  CallShow(function);
+}
+
+void FakeHost::CallShow(ExportFunction function) {
+  { const ScriptScope entry(*this); }
+  function(nullptr, stringSize_, variables_, &top_, &extra_);
+  { const ScriptScope back(*this); }
+}
 
 stack_t* FakeHost::NewNode() {
   const std::size_t bytes = NodeBytes(stringSize_);
@@ -129,7 +160,10 @@ int __stdcall FakeHost::ExecuteCodeSegment(int position, HWND window) {
     auto it = host->scripts_.find(position);
     if (it != host->scripts_.end()) body = it->second;
   }
-  if (position >= 0 && body) body(window);
+  if (position >= 0 && body) {
+    const ScriptScope scope(*host);
+    body(window);
+  }
   return 0;
 }
 

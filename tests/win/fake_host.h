@@ -8,10 +8,24 @@
 //
 // A test program that builds the module's sources into itself hosts that copy instead
 // (FakeHost(size, kInProgram)) and calls its exports by their symbols.
+//
+// Script code on two threads at once is what the engine's unlocked stack cannot survive, so
+// the host counts the threads that are in script code and records every time a second one
+// joins. The rule it holds the module to:
+//  - a script function's body (an ExecuteCodeSegment callback) is script code for its whole
+//    length, on the worker;
+//  - an export the test calls is script code for its whole length, on the calling thread:
+//    the script thread is in the engine's interpreter until the export returns;
+//  - except a show export (CallShow, or Call by a name beginning "Show"): it takes the thread
+//    into its window loop, where it runs no script code, so only its entry and its return
+//    count, each as an instant. A worker the window started must have left script code before
+//    the export returns, and the export's return must find no other thread in it.
+// A thread already in script code (a worker's body calling exports) is counted once.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -59,6 +73,9 @@ class FakeHost {
   // Calls an export in the plug-in form with this host's frame.
   void Call(const char* exportName);
   void Call(ExportFunction function);
+  // Calls a show export: its window loop is not script code (see the rule above).
+  void CallShow(const char* exportName);
+  void CallShow(ExportFunction function);
   // Calls Init, as every script does first.
   void Init() { Call("Init"); }
   FARPROC Find(const char* exportName) const;
@@ -82,10 +99,26 @@ class FakeHost {
   void OnExecute(int position, std::function<void(HWND)> body);
   std::vector<ExecuteCall> ExecuteCalls() const;
   int RegisterCalls() const { return registerCalls_; }
+  // How often a thread entered script code while another was in it, since the host was made.
+  int ScriptOverlaps() const { return scriptOverlaps_.load(); }
+  // Threads in script code now.
+  int ThreadsInScript() const { return threadsInScript_.load(); }
   PluginCallback RegisteredCallback() const { return callback_; }
   HMODULE RegisteredModule() const { return registeredModule_; }
 
  private:
+  // Script code on the calling thread for the object's life; nested scopes count once.
+  class ScriptScope {
+   public:
+    explicit ScriptScope(FakeHost& host);
+    ~ScriptScope();
+    ScriptScope(const ScriptScope&) = delete;
+    ScriptScope& operator=(const ScriptScope&) = delete;
+
+   private:
+    FakeHost& host_;
+  };
+
   static int __stdcall ExecuteCodeSegment(int position, HWND window);
   static int __stdcall RegisterPluginCallback(HMODULE module, PluginCallback callback);
 
@@ -102,6 +135,8 @@ class FakeHost {
   std::map<int, std::function<void(HWND)>> scripts_;
   std::vector<ExecuteCall> executeCalls_;
   int registerCalls_ = 0;
+  std::atomic<int> threadsInScript_{0};
+  std::atomic<int> scriptOverlaps_{0};
   PluginCallback callback_ = nullptr;
   HMODULE registeredModule_ = nullptr;
 };

@@ -206,6 +206,7 @@ class InstallWindow : public ::testing::Test {
     SetHook(&OnSetupPost, 0);
   }
   void TearDown() override {
+    EXPECT_EQ(host_.ScriptOverlaps(), 0) << "script code ran on two threads at once";
     host_.Drain();
     testsupport::DrainFindsQuit();
   }
@@ -259,7 +260,7 @@ class InstallWindow : public ::testing::Test {
         if (::IsWindow(WindowHandle())) ::DestroyWindow(WindowHandle());
       });
       host_.Push(releaseFolder);
-      host_.Call(&ShowInstall);
+      host_.CallShow(&ShowInstall);
       outcome.deadlinePassed = driver.DeadlinePassed();
       outcome.allStepsDone = driver.AllDone();
       outcome.stepsDone = driver.StepsDone();
@@ -377,7 +378,7 @@ TEST_F(InstallWindow, WithAnEmptyStackTheReleaseFolderIsEmpty) {
   rundriver::WindowThreadSteps driver({Until(ReadyOnStartPage), Do([&] { folder = Window()->releaseFolder; }),
                                        ClickStep(L"btnClosePageStart")},
                                       kRunDeadlineMs, [] { ::DestroyWindow(WindowHandle()); });
-  host_.Call(&ShowInstall);
+  host_.CallShow(&ShowInstall);
   EXPECT_TRUE(driver.AllDone());
   EXPECT_EQ(folder, L"");
   EXPECT_EQ(g_installWindow, nullptr);
@@ -390,7 +391,7 @@ TEST_F(InstallWindow, AShowExportCalledWhileAWindowRunsReturnsAtOnce) {
   OnScript(kSetupPosition, [&](HWND) {
     host_.Push(L"sentinel");
     host_.Push(L"9.9");
-    host_.Call(&ShowInstall);
+    host_.CallShow(&ShowInstall);
     depthAfterSecond = host_.Depth();
     host_.Drain();
     probe_.Await([&] {

@@ -3,7 +3,8 @@
 //  - EncodePng: straight-alpha BGRA pixels to PNG bytes through the system's codecs
 //  - Solid, Columns: small pictures that show where each part of them lands
 //  - Package: a stored ZIP of named members, opened as a skin package
-//  - Built: a manager with a package, a layout built into it and a surface to render into
+//  - Built: a manager with a package, a layout built into it (at a DPI) and a surface to render
+//    into
 //  - DrawnBounds, CountWhere: what a rendering put where
 #pragma once
 
@@ -114,17 +115,18 @@ struct Built {
   kit::DrawingSurface surface;
   bool ok = false;
 
-  // Builds `layout` (member "layout.xml" of a package with `pictures`) and renders it whole.
-  Built(const std::string& layout, std::vector<Member> pictures = {}) {
+  // Builds `layout` (member "layout.xml" of a package with `pictures`) for a display of `dpi`
+  // and renders it whole.
+  Built(const std::string& layout, std::vector<Member> pictures = {}, int dpi = 96) {
     pictures.push_back(Member{"layout.xml", layout});
     package = Package(pictures);
     manager.SetPackage(package.get());
+    manager.SetDpi(dpi);
     kit::CDialogBuilder builder;
     std::unique_ptr<kit::CControlUI> root = builder.Create(L"layout.xml", nullptr, &manager);
     ok = root != nullptr;
     manager.AttachDialog(std::move(root));
-    const SIZE size = manager.GetClientSize();
-    ok = ok && surface.Create(size.cx, size.cy);
+    ok = ok && manager.CreateSurface(surface);
     Render();
   }
   void Render() {

@@ -5,19 +5,17 @@
 //  - kept parts stay within their bounds, and a part past the pixel budget is never kept
 //  - kept parts go with the pictures they were made from
 //  - marked-up text measured once follows a change of its text
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "kit/progress.h"
 #include "heap_count.h"
+#include "kit/progress.h"
 #include "kit_fixture.h"
-
 
 using kitfixture::Built;
 using kitfixture::EncodePng;
@@ -56,9 +54,7 @@ void SetText(kit::CPaintManagerUI& manager, const wchar_t* name, const wchar_t* 
 
 const Page kPages[] = {
     {"install start", L"InputSettingInst.xml",
-     [](kit::CPaintManagerUI& m) {
-       m.FindControl(L"btnCustom")->SetBkImage(L"btnCustomDown.png");
-     },
+     [](kit::CPaintManagerUI& m) { m.FindControl(L"btnCustom")->SetBkImage(L"btnCustomDown.png"); },
      true},
     {"install custom panel", L"InputSettingInst.xml",
      [](kit::CPaintManagerUI& m) {
@@ -90,14 +86,14 @@ struct PageFrames {
   kit::DrawingSurface surface;
   bool ok = false;
 
-  explicit PageFrames(const Page& page) {
+  PageFrames(const Page& page, int dpi) {
+    manager.SetDpi(dpi);
     manager.SetPackage(&ModulePackage());
     kit::CDialogBuilder builder;
     manager.AttachDialog(builder.Create(page.layout, nullptr, &manager));
     if (manager.GetRoot() == nullptr) return;
     page.show(manager);
-    const SIZE size = manager.GetClientSize();
-    ok = surface.Create(size.cx, size.cy);
+    ok = manager.CreateSurface(surface);
   }
   core::PixelRect Whole() const {
     const SIZE size = manager.GetClientSize();
@@ -110,43 +106,50 @@ struct PageFrames {
   }
 };
 
+// 100 %, 150 % (the double-size pictures drawn smaller) and 200 %.
+constexpr int kDpis[] = {96, 144, 192};
+
 TEST(Frames, LaterFramesAndPartialRepaintsRepeatTheFirstFramesPixels) {
   ASSERT_TRUE(ModulePackage().IsOpen());
-  for (const Page& page : kPages) {
-    SCOPED_TRACE(page.what);
-    PageFrames frames(page);
-    ASSERT_TRUE(frames.ok);
-    frames.Render(frames.Whole());
-    const std::vector<std::uint32_t> first = frames.Pixels();
-    for (int frame = 2; frame <= 4; ++frame) {
+  for (const int dpi : kDpis) {
+    for (const Page& page : kPages) {
+      SCOPED_TRACE(testing::Message() << page.what << " at " << dpi << " DPI");
+      PageFrames frames(page, dpi);
+      ASSERT_TRUE(frames.ok);
       frames.Render(frames.Whole());
-      EXPECT_EQ(frames.Pixels(), first) << "frame " << frame;
-    }
-    if (page.stretches) {
-      EXPECT_GT(frames.manager.GetScaledParts().PartCount(), 0u) << "nothing was kept";
-    }
-    // Repaints of strips across the window draw the kept parts clipped, as a hover does.
-    const core::PixelRect whole = frames.Whole();
-    for (const core::PixelRect& strip :
-         {core::PixelRect{0, 0, whole.right, 30}, core::PixelRect{150, 200, 400, 300},
-          core::PixelRect{whole.right - 7, 0, whole.right, whole.bottom}}) {
-      frames.Render(strip);
-      EXPECT_EQ(frames.Pixels(), first) << "strip " << strip.left << "," << strip.top;
+      const std::vector<std::uint32_t> first = frames.Pixels();
+      for (int frame = 2; frame <= 4; ++frame) {
+        frames.Render(frames.Whole());
+        EXPECT_EQ(frames.Pixels(), first) << "frame " << frame;
+      }
+      if (page.stretches) {
+        EXPECT_GT(frames.manager.GetScaledParts().PartCount(), 0u) << "nothing was kept";
+      }
+      // Repaints of strips across the window draw the kept parts clipped, as a hover does.
+      const core::PixelRect whole = frames.Whole();
+      for (const core::PixelRect& strip :
+           {core::PixelRect{0, 0, whole.right, 30}, core::PixelRect{150, 200, 400, 300},
+            core::PixelRect{whole.right - 7, 0, whole.right, whole.bottom}}) {
+        frames.Render(strip);
+        EXPECT_EQ(frames.Pixels(), first) << "strip " << strip.left << "," << strip.top;
+      }
     }
   }
 }
 
 TEST(Frames, AFullRepaintAllocatesNothingOnceItsPartsAreKept) {
-  for (const Page& page : kPages) {
-    SCOPED_TRACE(page.what);
-    PageFrames frames(page);
-    ASSERT_TRUE(frames.ok);
-    frames.Render(frames.Whole());
-    frames.Render(frames.Whole());
-    const core::PixelRect whole = frames.Whole();
-    const long before = heapcount::g_allocations.load();
-    frames.Render(whole);
-    EXPECT_EQ(heapcount::g_allocations.load() - before, 0);
+  for (const int dpi : kDpis) {
+    for (const Page& page : kPages) {
+      SCOPED_TRACE(testing::Message() << page.what << " at " << dpi << " DPI");
+      PageFrames frames(page, dpi);
+      ASSERT_TRUE(frames.ok);
+      frames.Render(frames.Whole());
+      frames.Render(frames.Whole());
+      const core::PixelRect whole = frames.Whole();
+      const long before = heapcount::g_allocations.load();
+      frames.Render(whole);
+      EXPECT_EQ(heapcount::g_allocations.load() - before, 0);
+    }
   }
 }
 
@@ -223,10 +226,11 @@ TEST(Frames, KeptPartsGoWithThePicturesTheyWereMadeFrom) {
 }
 
 TEST(Frames, MarkedUpTextMeasuredOnceFollowsItsText) {
-  Built built(Window(200, 20,
-                     "<Container><Label name=\"link\" float=\"true\" pos=\"0,0,0,0\" width=\"200\" "
-                     "height=\"20\" showhtml=\"true\" textcolor=\"#FFFFFFFF\" text=\"&lt;u&gt;ab&lt;/u&gt;\" "
-                     "/></Container>"));
+  Built built(Window(
+      200, 20,
+      "<Container><Label name=\"link\" float=\"true\" pos=\"0,0,0,0\" width=\"200\" "
+      "height=\"20\" showhtml=\"true\" textcolor=\"#FFFFFFFF\" text=\"&lt;u&gt;ab&lt;/u&gt;\" "
+      "/></Container>"));
   ASSERT_TRUE(built.ok);
   const core::PixelRect shortText =
       kitfixture::DrawnBounds(built.surface, {0, 0, 200, 20}, kitfixture::NotEmpty);
@@ -238,7 +242,8 @@ TEST(Frames, MarkedUpTextMeasuredOnceFollowsItsText) {
   EXPECT_GT(longText.Width(), shortText.Width() + 10);
   built.Find(L"link")->SetText(L"<u>ab</u>");
   built.Render();
-  EXPECT_EQ(kitfixture::DrawnBounds(built.surface, {0, 0, 200, 20}, kitfixture::NotEmpty), shortText);
+  EXPECT_EQ(kitfixture::DrawnBounds(built.surface, {0, 0, 200, 20}, kitfixture::NotEmpty),
+            shortText);
 }
 
 }  // namespace

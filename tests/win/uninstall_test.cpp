@@ -265,6 +265,7 @@ class UninstallRun {
       watchdogFired = watchdog.Fired();
     }
     stackAfter = host.Drain();
+    EXPECT_EQ(host.ScriptOverlaps(), 0) << "script code ran on two threads at once";
   }
 
   // Calls an export from the script function, as its script code would; Ask pops its answer.
