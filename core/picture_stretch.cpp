@@ -10,7 +10,8 @@
 // Every target pixel is the overlap-weighted average of the source pixels it covers, rounded to
 // nearest. Both implementations take the same whole-number sums, so they give the same pixels;
 // the SSE2 one is used where the processor has the unit, since the first frame of a window
-// stretches its whole background once.
+// stretches its whole background once. The file is built for size as the module is; the
+// per-pixel helpers are marked always_inline, where -Os would leave a call in every pixel.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
