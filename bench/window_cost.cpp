@@ -1,6 +1,7 @@
 // The install window's layout as a live layered window: from Create to its first layered update,
 // then, on its installing page, the cost of a full repaint and of a progress-bar-only repaint,
-// each from the invalidation to the update on the screen.
+// each from the invalidation to the update on the screen, against the floor of one bare layered
+// update of the ready frame (the whole window) and beside the frame's drawing alone.
 //  - the present hook: this program's import of UpdateLayeredWindowIndirect, timed
 //  - the window: a window over InputSettingInst.xml from the package this program carries
 //  - modes: measure (default), --hold (show until ended, for the launch-to-visible timing),
@@ -134,30 +135,67 @@ int Measure() {
     return 1;
   }
   const SIZE size = manager.GetClientSize();
-  double full = 0;
+  const core::PixelRect whole{0, 0, size.cx, size.cy};
+  kit::DrawingSurface* frame = manager.GetFrameSurface();
+  kit::DrawingSurface scratch;
+  if (frame == nullptr || !scratch.Create(size.cx, size.cy)) {
+    std::printf("no frame surface\n");
+    return 1;
+  }
+  // The floor of a repaint: the frame as it stands handed to the layered update, whole.
+  RECT placed{};
+  ::GetWindowRect(window.GetHWND(), &placed);
+  POINT destination{placed.left, placed.top};
+  SIZE extent = size;
+  POINT origin{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const RECT everything{0, 0, size.cx, size.cy};
+  UPDATELAYEREDWINDOWINFO bare{};
+  bare.cbSize = sizeof bare;
+  bare.pptDst = &destination;
+  bare.psize = &extent;
+  bare.hdcSrc = frame->Dc();
+  bare.pptSrc = &origin;
+  bare.pblend = &blend;
+  bare.dwFlags = ULW_ALPHA;
+  bare.prcDirty = &everything;
+
+  // Round after round, each kind once, so drift on a shared machine hits all alike.
+  double full = 0, partial = 0, update = 0, render = 0;
   for (int round = 0; round < kRepaintRounds; ++round) {
-    const double begin = NowMs();
-    manager.Invalidate(core::PixelRect{0, 0, size.cx, size.cy});
+    double begin = NowMs();
+    manager.Invalidate(whole);
     if (!PumpUntilPresents(g_presents + 1)) {
       std::printf("no frame after a full invalidation\n");
       return 1;
     }
     full += g_lastPresentMs - begin;
-  }
-  double partial = 0;
-  for (int round = 0; round < kRepaintRounds; ++round) {
-    const double begin = NowMs();
+
+    begin = NowMs();
     progress->SetValue(round % kProgressSteps + 1);
     if (!PumpUntilPresents(g_presents + 1)) {
       std::printf("no frame after a progress step\n");
       return 1;
     }
     partial += g_lastPresentMs - begin;
+
+    begin = NowMs();
+    if (!g_realUpdate(window.GetHWND(), &bare)) {
+      std::printf("the bare layered update failed\n");
+      return 1;
+    }
+    update += NowMs() - begin;
+
+    begin = NowMs();
+    manager.Render(scratch, whole);
+    render += NowMs() - begin;
   }
   const core::PixelRect& lastArea = manager.GetLastFrameArea();
   std::printf("create_to_first_present_ms %.3f\n", firstPresent);
   std::printf("full_repaint_ms %.4f\n", full / kRepaintRounds);
   std::printf("progress_repaint_ms %.4f\n", partial / kRepaintRounds);
+  std::printf("bare_update_ms %.4f\n", update / kRepaintRounds);
+  std::printf("render_only_ms %.4f\n", render / kRepaintRounds);
   std::printf("progress_repaint_area_px %d\n", lastArea.Width() * lastArea.Height());
   std::printf("window_area_px %ld\n", size.cx * size.cy);
   std::printf("repaint_rounds %d\n", kRepaintRounds);

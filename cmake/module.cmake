@@ -11,6 +11,9 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 set(VOVAVIZO_MODULE_CODE_FLAGS -fno-exceptions -fno-asynchronous-unwind-tables
     -ffunction-sections -fdata-sections)
 target_compile_options(vovavizo_core PRIVATE ${VOVAVIZO_MODULE_CODE_FLAGS})
+# The fill, clear and blend loops run over every pixel of every frame: optimised for speed, at
+# about 500 bytes. (The picture stretch keeps -Os and inlines its per-pixel helpers itself.)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/core/compositing.cpp PROPERTIES COMPILE_OPTIONS -O2)
 
 # The export table is assembled from one list per unit (*.exports), so each unit names the
 # exports it implements and nothing else edits a shared table.

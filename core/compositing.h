@@ -3,6 +3,7 @@
 //  - PixelView: a window onto someone else's pixels
 //  - Premultiply, FillRect, ClearRect: colour fills, clipped
 //  - DrawPicturePart: one part of a picture stretched onto a target, copied or blended
+//  - ScalePicturePart: the stretched pixels alone, to keep and draw again at their own size
 //  - MakeUncoveredOpaque, LayeredTextColour: the rule that keeps system-drawn text visible in a
 //    window with per-pixel alpha
 #pragma once
@@ -47,6 +48,30 @@ void ClearRect(const PixelView& view, const PixelRect& rect);
 // An opaque picture is copied; one with any translucent pixel is blended over the destination.
 void DrawPicturePart(const PixelView& view, const PixelRect& clip, const ConstPixelView& picture,
                      bool pictureIsOpaque, const PixelRect& source, const PixelRect& target);
+
+// Where a part being scaled is drawn at the same time: `target` (of the scaled size) on `view`,
+// within `clip`, copied or blended as DrawPicturePart would.
+struct PartDrawing {
+  PixelView view;
+  PixelRect clip;
+  PixelRect target;
+  bool pictureIsOpaque = false;
+};
+
+// The pixels DrawPicturePart computes for `source` stretched onto a `width` x `height` target,
+// before it copies or blends them, written to the top-left of `out`. Drawn at their own size with
+// the picture's opacity they give exactly what DrawPicturePart gives for any target of that size;
+// with `alsoDraw` that drawing is done in the same pass. False, with nothing written, when the
+// source is empty or not inside the picture, the size is not positive, `out` is smaller or
+// `alsoDraw`'s target is not of that size.
+bool ScalePicturePart(const ConstPixelView& picture, const PixelRect& source, int width, int height,
+                      const PixelView& out, const PartDrawing* alsoDraw = nullptr);
+
+// Stretches take the sums with the processor's SSE2 unit where it has one and the part's weights
+// fit it, otherwise in plain integer arithmetic; both give the same pixels. Tests hold the two
+// to each other through this switch.
+enum class StretchUnit { kFastest, kPortable };
+void UseStretchUnit(StretchUnit unit);
 
 // System text drawing leaves alpha at 0 on the pixels it touches. Within `rect`, a pixel with
 // alpha 0 whose colour is not black is such a drawing and becomes fully opaque; transparent

@@ -224,15 +224,15 @@ bool CControlUI::DrawImage(DrawingSurface& surface, const ImageSpec& image,
                         : core::PictureTarget(rect_, parsed.hasDest, toRect(parsed.dest));
   if (placed.IsEmpty() || source.IsEmpty()) return true;
   if (!parsed.hasCorner) {
-    surface.DrawPicturePart(*found.drawn, inDrawn(source), placed);
+    manager_->DrawPicturePart(surface, *found.drawn, inDrawn(source), placed);
     return true;
   }
   const core::Margins corner{parsed.corner.left, parsed.corner.top, parsed.corner.right,
                              parsed.corner.bottom};
   const core::NinePieceSet pieces = core::NinePieces(source, placed, corner);
   for (std::size_t i = 0; i < pieces.count; ++i) {
-    surface.DrawPicturePart(*found.drawn, inDrawn(pieces.pieces[i].source),
-                            pieces.pieces[i].target);
+    manager_->DrawPicturePart(surface, *found.drawn, inDrawn(pieces.pieces[i].source),
+                              pieces.pieces[i].target);
   }
   return true;
 }

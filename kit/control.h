@@ -115,6 +115,8 @@ class CControlUI {
   virtual void PaintBkImage(DrawingSurface& surface);
   virtual void PaintStatusImage(DrawingSurface& /*surface*/) {}
   virtual void PaintText(DrawingSurface& /*surface*/) {}
+  // The text as set, without the copy GetText makes: painting reads it at every frame.
+  const std::wstring& StoredText() const { return text_; }
   // Draws a picture on the control; `target` replaces the image string's dest when given.
   // False when there is nothing to draw (no name, or a picture found nowhere).
   bool DrawImage(DrawingSurface& surface, const ImageSpec& image,

@@ -25,19 +25,34 @@ namespace kit {
 namespace {
 
 // xmllite.dll has no import library in this tool chain: it is loaded from the system folder
-// for the length of one build.
+// once, pinned and kept. Every window and message box builds a layout, and loading the library
+// cost about as much as the build itself. Pinned, it needs no release at the module's unload,
+// where a release would fall inside the loader's lock.
 class XmlLiteLibrary {
  public:
+  static const XmlLiteLibrary& Shared() {
+    static const XmlLiteLibrary library;
+    return library;
+  }
+
   bool CreateReader(common::ComRef<IXmlReader>* reader) const {
-    using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
-    const auto create = library_.Find<CreateXmlReaderFunction>("CreateXmlReader");
-    if (create == nullptr) return false;
-    return SUCCEEDED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader->Receive()),
-                            nullptr));
+    if (create_ == nullptr) return false;
+    return SUCCEEDED(create_(__uuidof(IXmlReader), reinterpret_cast<void**>(reader->Receive()),
+                             nullptr));
   }
 
  private:
-  SystemLibrary library_{L"xmllite.dll"};
+  using CreateXmlReaderFunction = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
+
+  XmlLiteLibrary() {
+    SystemLibrary library(L"xmllite.dll");
+    // The holder's own reference goes with it; the pinned library stays.
+    if (library.Pin()) create_ = library.Find<CreateXmlReaderFunction>("CreateXmlReader");
+  }
+  XmlLiteLibrary(const XmlLiteLibrary&) = delete;
+  XmlLiteLibrary& operator=(const XmlLiteLibrary&) = delete;
+
+  CreateXmlReaderFunction create_ = nullptr;
 };
 
 struct Attribute {
@@ -241,10 +256,8 @@ std::unique_ptr<CControlUI> CDialogBuilder::CreateFromBytes(const unsigned char*
                                                             IDialogBuilderCallback* callback,
                                                             CPaintManagerUI* manager) {
   if (manager == nullptr || data == nullptr || size == 0 || size > kMaxLayoutBytes) return nullptr;
-  XmlLiteLibrary library;
-  // Interfaces are released before the library: declared after it.
   common::ComRef<IXmlReader> reader;
-  if (!library.CreateReader(&reader)) return nullptr;
+  if (!XmlLiteLibrary::Shared().CreateReader(&reader)) return nullptr;
   common::ComRef<IStream> stream;
   *stream.Receive() = ::SHCreateMemStream(data, static_cast<UINT>(size));
   if (!stream) return nullptr;

@@ -1,7 +1,5 @@
 #include "kit/drawing_surface.h"
 
-#include <string>
-
 namespace kit {
 
 namespace {
@@ -130,8 +128,8 @@ void DrawingSurface::DrawTextInPixels(std::wstring_view text, const core::PixelR
   ::SetTextColor(dc_, ToColorRef(argb));
   ::SetBkMode(dc_, TRANSPARENT);
   RECT box{rect.left, rect.top, rect.right, rect.bottom};
-  std::wstring copy(text);  // DrawTextW wants a writable buffer for some flags
-  ::DrawTextW(dc_, copy.data(), static_cast<int>(copy.size()), &box, format);
+  // Only DT_MODIFYSTRING writes to the text, and the kit never asks for it: no copy per frame.
+  ::DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &box, format & ~UINT{DT_MODIFYSTRING});
 }
 
 SIZE DrawingSurface::MeasureText(std::wstring_view text, HFONT font) {

@@ -274,7 +274,8 @@ void CRichEditUI::SetAttribute(std::wstring_view name, std::wstring_view value) 
 
 void CRichEditUI::PaintText(DrawingSurface& surface) {
   if (GetManager() == nullptr || entry_.IsOpen() || backdropPending_) return;
-  PaintControlText(surface, *GetManager(), Rect(), GetText(), style_);
+  // With the entry closed the stored text is the text.
+  PaintControlText(surface, *GetManager(), Rect(), StoredText(), style_);
 }
 
 }  // namespace kit

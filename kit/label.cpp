@@ -1,5 +1,6 @@
 #include "kit/label.h"
 
+#include <utility>
 #include <vector>
 
 #include "core/markup.h"
@@ -27,37 +28,37 @@ UINT VerticalFlag(core::TextAlignment::Vertical vertical) {
 }
 
 // Marked-up text: one run per style, laid side by side on one line and aligned as a whole.
+// The runs and their widths are made again only when the text, the font or the manager changed.
 void PaintMarkedUpText(DrawingSurface& surface, CPaintManagerUI& manager,
                        const core::PixelRect& box, std::wstring_view text, const TextStyle& style,
-                       std::uint32_t colour) {
-  struct PlacedRun {
-    core::TextRun run;
-    HFONT font;
-    int width;
-  };
-  std::vector<PlacedRun> runs;
-  int total = 0;
-  for (core::TextRun& run : core::ParseMarkup(text)) {
-    const HFONT font = manager.GetFontVariant(style.font, run.bold, run.underline);
-    const int width = surface.MeasureText(run.text, font).cx;
-    total += width;
-    runs.push_back(PlacedRun{std::move(run), font, width});
+                       std::uint32_t colour, MeasuredMarkup& measured) {
+  if (measured.manager != &manager || measured.font != style.font || measured.text != text) {
+    measured.runs.clear();
+    measured.total = 0;
+    for (core::TextRun& run : core::ParseMarkup(text)) {
+      const HFONT font = manager.GetFontVariant(style.font, run.bold, run.underline);
+      const int width = surface.MeasureText(run.text, font).cx;
+      measured.total += width;
+      measured.runs.push_back(MeasuredMarkup::Run{std::move(run.text), font, width});
+    }
+    measured.text = text;
+    measured.font = style.font;
+    measured.manager = &manager;
   }
   // Runs are measured in pixels, so they are laid side by side in pixels too: in layout units
   // the rounding of each run's edges would open gaps or overlaps between them.
   const core::PixelRect pixels = surface.ToPixels(box);
   int x = pixels.left;
   if (style.alignment.horizontal == core::TextAlignment::Horizontal::Center) {
-    x = pixels.left + (pixels.Width() - total) / 2;
+    x = pixels.left + (pixels.Width() - measured.total) / 2;
   } else if (style.alignment.horizontal == core::TextAlignment::Horizontal::Right) {
-    x = pixels.right - total;
+    x = pixels.right - measured.total;
   }
   const UINT format = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | VerticalFlag(style.alignment.vertical);
-  for (const PlacedRun& placed : runs) {
-    surface.DrawTextInPixels(placed.run.text,
-                             core::PixelRect{x, pixels.top, x + placed.width, pixels.bottom},
-                             placed.font, colour, format);
-    x += placed.width;
+  for (const MeasuredMarkup::Run& run : measured.runs) {
+    surface.DrawTextInPixels(run.text, core::PixelRect{x, pixels.top, x + run.width, pixels.bottom},
+                             run.font, colour, format);
+    x += run.width;
   }
 }
 
@@ -65,7 +66,7 @@ void PaintMarkedUpText(DrawingSurface& surface, CPaintManagerUI& manager,
 
 void PaintControlText(DrawingSurface& surface, CPaintManagerUI& manager,
                       const core::PixelRect& controlRect, std::wstring_view text,
-                      const TextStyle& style) {
+                      const TextStyle& style, MeasuredMarkup* measured) {
   if (text.empty()) return;
   const core::PixelRect box = core::Shrink(controlRect, style.padding);
   if (box.IsEmpty()) return;
@@ -73,7 +74,8 @@ void PaintControlText(DrawingSurface& surface, CPaintManagerUI& manager,
       style.colour != 0 ? style.colour : CPaintManagerUI::kDefaultTextColour);
   surface.PushClip(box);
   if (style.html) {
-    PaintMarkedUpText(surface, manager, box, text, style, colour);
+    MeasuredMarkup once;
+    PaintMarkedUpText(surface, manager, box, text, style, colour, measured ? *measured : once);
   } else if (style.wrap) {
     surface.DrawText(text, box, manager.GetFont(style.font), colour,
                      DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_TOP |
@@ -134,7 +136,7 @@ void CLabelUI::SetAttribute(std::wstring_view name, std::wstring_view value) {
 
 void CLabelUI::PaintText(DrawingSurface& surface) {
   if (GetManager() == nullptr) return;
-  PaintControlText(surface, *GetManager(), Rect(), GetText(), style_);
+  PaintControlText(surface, *GetManager(), Rect(), StoredText(), style_, &measured_);
 }
 
 std::wstring_view CTextUI::GetClass() const { return L"TextUI"; }

@@ -1,12 +1,16 @@
 // Controls that show text.
-//  - TextStyle, PaintControlText: how every text-bearing control draws its text (font by number,
-//    colour, alignment, text padding, markup, one line or wrapped)
+//  - TextStyle, MeasuredMarkup, PaintControlText: how every text-bearing control draws its text
+//    (font by number, colour, alignment, text padding, markup measured once, one line or wrapped)
 //  - CLabelUI: text and background picture, no input
 //  - CTextUI: a label the window treats like a button when telling the drag strip apart
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/layout_values.h"
 #include "core/placement.h"
@@ -23,10 +27,26 @@ struct TextStyle {
   bool wrap = false;
 };
 
+// Marked-up text cut into runs of one style and measured, for the text, font and manager it
+// was made for: a control with markup would otherwise parse and measure it at every frame.
+struct MeasuredMarkup {
+  struct Run {
+    std::wstring text;
+    HFONT font = nullptr;
+    int width = 0;
+  };
+  std::wstring text;
+  int font = -1;
+  const CPaintManagerUI* manager = nullptr;
+  std::vector<Run> runs;
+  int total = 0;
+};
+
 // Draws `text` in `controlRect` shrunk by the style's padding, clipped to that rectangle.
+// Marked-up text is measured into `measured` when given, and reused from it while it fits.
 void PaintControlText(DrawingSurface& surface, CPaintManagerUI& manager,
                       const core::PixelRect& controlRect, std::wstring_view text,
-                      const TextStyle& style);
+                      const TextStyle& style, MeasuredMarkup* measured = nullptr);
 
 class CLabelUI : public CControlUI {
  public:
@@ -52,6 +72,7 @@ class CLabelUI : public CControlUI {
 
  private:
   TextStyle style_;
+  MeasuredMarkup measured_;
 };
 
 class CTextUI : public CLabelUI {

@@ -161,6 +161,13 @@ CPaintManagerUI::DrawnPicture CPaintManagerUI::GetPictureForDrawing(std::wstring
   return result;
 }
 
+void CPaintManagerUI::DrawPicturePart(DrawingSurface& surface, const Picture& picture,
+                                      const core::PixelRect& source,
+                                      const core::PixelRect& target) {
+  pictures_.Scaled().Draw(surface.Pixels(), surface.Clip(), picture, source,
+                          surface.ToPixels(target));
+}
+
 // ---------------------------------------------------------------------------------------------
 // notify
 

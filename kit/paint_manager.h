@@ -8,7 +8,8 @@
 //                  and every caller speak in layout units, the window and its frame in pixels
 //      fonts       the layout's fonts by number (made at the scaled height), the kit's default
 //                  font, underline/bold variants
-//      pictures    decoded pictures cached by file name for this manager
+//      pictures    decoded pictures cached by file name for this manager, and their stretched
+//                  parts kept at the pixel sizes they are drawn at
 //      notify      receivers of control notifications
 //      pointer     mouse input routed to controls (hot, pushed, activation)
 //      render      a frame into a 32-bit premultiplied bitmap, clipped to a repaint area
@@ -181,6 +182,12 @@ class CPaintManagerUI : public IPreTranslateFilter {
   };
   DrawnPicture GetPictureForDrawing(std::wstring_view file);
   std::vector<std::wstring> GetLoadedPictureNames() const { return pictures_.FoundNames(); }
+  // Draws `source` of a picture this manager found onto `target` (layout units, as the
+  // surface's DrawPicturePart); a stretched part drawn again is scaled once at its size in
+  // pixels and kept for later frames (ScaledPartCache).
+  void DrawPicturePart(DrawingSurface& surface, const Picture& picture,
+                       const core::PixelRect& source, const core::PixelRect& target);
+  const ScaledPartCache& GetScaledParts() const { return pictures_.Scaled(); }
 
   // --- notify
   void AddNotifier(INotifyUI* receiver);

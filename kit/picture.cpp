@@ -1,8 +1,11 @@
+// Decoded pictures: the decoder, the kept scaled parts, the cache by file name, the PNG writer.
 #include "kit/picture.h"
 
 #include <objbase.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "core/display_scale.h"
 #include "kit/skin_package.h"
@@ -60,6 +63,110 @@ bool PictureDecoder::Decode(const std::vector<unsigned char>& bytes, Picture* pi
   }
   return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// ScaledPartCache
+
+void ScaledPartCache::Draw(const core::PixelView& view, const core::PixelRect& clip,
+                           const Picture& picture, const core::PixelRect& source,
+                           const core::PixelRect& target) {
+  const core::ConstPixelView whole = picture.View();
+  const core::PixelRect visible = core::Intersect(core::Intersect(target, clip), view.Bounds());
+  if (visible.IsEmpty()) return;
+  // 64-bit: a hostile layout's target may be wider than the int range.
+  const long long width = static_cast<long long>(target.right) - target.left;
+  const long long height = static_cast<long long>(target.bottom) - target.top;
+  const bool ownSize = width == source.Width() && height == source.Height();
+  constexpr long long kBudget = static_cast<long long>(kPixelBudget);
+  if (ownSize || source.IsEmpty() || width > kBudget || height > kBudget ||
+      width * height > kBudget) {
+    core::DrawPicturePart(view, clip, whole, picture.opaque, source, target);
+    return;
+  }
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  const Key key{&picture, source, w, h};
+  if (Part* part = Find(key)) {
+    part->lastUse = ++clock_;
+    core::DrawPicturePart(view, clip, core::ConstPixelView{part->pixels.get(), w, h, w},
+                          picture.opaque, core::PixelRect{0, 0, w, h}, target);
+    return;
+  }
+  if (!SeenBefore(key)) {
+    core::DrawPicturePart(view, clip, whole, picture.opaque, source, target);
+    return;
+  }
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  MakeRoom(picture, pixels);
+  auto part = std::make_unique<Part>();
+  part->key = key;
+  part->lastUse = ++clock_;
+  part->pixels.reset(new std::uint32_t[pixels]);
+  part->count = pixels;
+  // This drawing is done while the part is made, in the same pass.
+  const core::PartDrawing drawing{view, clip, target, picture.opaque};
+  if (!core::ScalePicturePart(whole, source, w, h, core::PixelView{part->pixels.get(), w, h, w},
+                              &drawing)) {
+    return;
+  }
+  pixels_ += pixels;
+  parts_.push_back(std::move(part));
+}
+
+void ScaledPartCache::Clear() {
+  parts_.clear();
+  pixels_ = 0;
+  std::fill(std::begin(seen_), std::end(seen_), Key{});
+  seenNext_ = 0;
+}
+
+std::size_t ScaledPartCache::PartCountOf(const Picture& picture) const {
+  std::size_t count = 0;
+  for (const auto& part : parts_) count += part->key.picture == &picture ? 1 : 0;
+  return count;
+}
+
+ScaledPartCache::Part* ScaledPartCache::Find(const Key& key) {
+  for (const auto& part : parts_) {
+    if (part->key == key) return part.get();
+  }
+  return nullptr;
+}
+
+bool ScaledPartCache::SeenBefore(const Key& key) {
+  for (Key& seen : seen_) {
+    if (seen == key) {
+      seen = Key{};
+      return true;
+    }
+  }
+  // The oldest remembered part makes way.
+  seen_[seenNext_] = key;
+  seenNext_ = (seenNext_ + 1) % kMaxSeenParts;
+  return false;
+}
+
+void ScaledPartCache::MakeRoom(const Picture& picture, std::size_t pixels) {
+  auto oldest = [&](bool samePicture) {
+    std::size_t found = parts_.size();
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+      if (samePicture && parts_[i]->key.picture != &picture) continue;
+      if (found == parts_.size() || parts_[i]->lastUse < parts_[found]->lastUse) found = i;
+    }
+    return found;
+  };
+  while (PartCountOf(picture) >= kMaxPartsPerPicture) Evict(oldest(true));
+  while (!parts_.empty() && (parts_.size() >= kMaxParts || pixels_ + pixels > kPixelBudget)) {
+    Evict(oldest(false));
+  }
+}
+
+void ScaledPartCache::Evict(std::size_t index) {
+  pixels_ -= parts_[index]->count;
+  parts_.erase(parts_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// ---------------------------------------------------------------------------------------------
+// PictureCache
 
 const Picture* PictureCache::Find(std::wstring_view file, const SkinPackage* package) {
   return Lookup(file, package, false);

@@ -9,6 +9,10 @@ one image per page or question the windows show: a set at 100 % (96 DPI) and a s
                                                                  module is built with it
   python3 tools/render_windows.py [OUTPUT_FOLDER] --only install_start.png ...  just those
   python3 tools/render_windows.py --dpi DPI [OUTPUT_FOLDER]      one set at that DPI
+  python3 tools/render_windows.py --raw [OUTPUT_FOLDER]          also each frame's premultiplied
+                                                                 pixels (NAME.raw), for exact
+                                                                 before/after comparisons of a
+                                                                 drawing change: `cmp` two runs
 """
 import argparse
 import pathlib
@@ -77,6 +81,8 @@ def main():
     parser.add_argument("--skin", type=pathlib.Path,
                         help="read layouts and pictures from this folder instead of the module")
     parser.add_argument("--only", nargs="+", choices=sorted(PAGES), metavar="IMAGE")
+    parser.add_argument("--raw", action="store_true",
+                        help="also write each frame's premultiplied pixels as NAME.raw")
     parser.add_argument("--dpi", type=int, help="render one set, for a screen of this DPI")
     parser.add_argument("out", nargs="?", type=pathlib.Path, default=ROOT / "docs" / "windows")
     args = parser.parse_args()
@@ -91,9 +97,12 @@ def main():
             out.mkdir(parents=True, exist_ok=True)
             for name in args.only or PAGES:
                 layout, states = PAGES[name]
+                extra = (["--raw", wine_path(out / (name[:-len(".png")] + ".raw"))]
+                         if args.raw else [])
                 code, output = wineharness.run(viewer, ["--layout", layout, *source,
                                                         "--dpi", str(dpi),
-                                                        "--out", wine_path(out / name), *states],
+                                                        "--out", wine_path(out / name), *extra,
+                                                        *states],
                                                timeout=60)
                 if code != 0:
                     print(f"{name}: viewer exit {code}\n{output}")

@@ -6,11 +6,14 @@
 //                   [--show NAME] [--hide NAME] [--select NAME] [--unselect NAME]
 //                   [--text NAME=TEXT] [--progress NAME=VALUE] [--pos NAME=L,T,R,B]
 //                   [--attr NAME:ATTRIBUTE=VALUE] [--hot NAME] [--pushed NAME]
+//                   [--raw FILE]
 //
 // --skin reads the layout file from the folder and its pictures as files there; --module reads
 // both from the module's skin package. --dpi renders for a display of that DPI (96 by default;
 // 192 is 200 %), as the windows draw themselves there. State options apply in the order given,
-// in layout units whatever the DPI.
+// in layout units whatever the DPI. --raw also writes the frame's premultiplied pixels as they
+// are (rows top-down, 4 bytes B, G, R, A each): the PNG keeps straight alpha, which can hide a
+// change of one in a translucent pixel, so renderings are compared exactly through this file.
 //
 // Exit codes: 0 written, 1 bad command line, 2 no package or layout, 3 unknown control,
 // 4 the PNG could not be written.
@@ -97,13 +100,27 @@ int Apply(kit::CPaintManagerUI& manager, const StateChange& change) {
   return 0;
 }
 
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool WriteRawPixels(const core::PixelView& pixels, const std::wstring& path) {
+  std::unique_ptr<std::FILE, FileCloser> file(_wfopen(path.c_str(), L"wb"));
+  if (!file) return false;
+  for (int y = 0; y < pixels.height; ++y) {
+    const std::size_t count = static_cast<std::size_t>(pixels.width);
+    if (std::fwrite(pixels.Row(y), sizeof(std::uint32_t), count, file.get()) != count) return false;
+  }
+  return std::fflush(file.get()) == 0;
+}
+
 int Usage() {
   std::fwprintf(stderr,
                 L"usage: skin_viewer --layout FILE (--skin FOLDER | --module DLL) --out FILE.png\n"
                 L"       [--dpi DPI]\n"
                 L"       [--show NAME] [--hide NAME] [--select NAME] [--unselect NAME]\n"
                 L"       [--text NAME=TEXT] [--progress NAME=VALUE] [--pos NAME=L,T,R,B]\n"
-                L"       [--attr NAME:ATTRIBUTE=VALUE] [--hot NAME] [--pushed NAME]\n");
+                L"       [--attr NAME:ATTRIBUTE=VALUE] [--hot NAME] [--pushed NAME] [--raw FILE]\n");
   return kBadCommandLine;
 }
 
@@ -111,7 +128,7 @@ int Usage() {
 
 int wmain(int argc, wchar_t** argv) {
   common::ComApartment com;
-  std::wstring layoutName, skinFolder, modulePath, outPath;
+  std::wstring layoutName, skinFolder, modulePath, outPath, rawPath;
   int dpi = core::kLayoutDpi;
   std::vector<StateChange> changes;
   for (int i = 1; i < argc; ++i) {
@@ -126,6 +143,8 @@ int wmain(int argc, wchar_t** argv) {
       modulePath = argument;
     } else if (option == L"--out") {
       outPath = argument;
+    } else if (option == L"--raw") {
+      rawPath = argument;
     } else if (option == L"--dpi") {
       dpi = _wtoi(argument.c_str());
       if (dpi != core::ClampDpi(dpi)) return Usage();
@@ -183,6 +202,10 @@ int wmain(int argc, wchar_t** argv) {
   if (!kit::SavePng(core::ConstPixelView{pixels.pixels, pixels.width, pixels.height, pixels.stride},
                     outPath)) {
     std::fwprintf(stderr, L"cannot write %ls\n", outPath.c_str());
+    return kNotWritten;
+  }
+  if (!rawPath.empty() && !WriteRawPixels(pixels, rawPath)) {
+    std::fwprintf(stderr, L"cannot write %ls\n", rawPath.c_str());
     return kNotWritten;
   }
   return 0;

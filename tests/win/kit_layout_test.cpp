@@ -8,34 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <sstream>
 
 #include "kit/button.h"
 #include "kit/combo.h"
 #include "kit/container.h"
 #include "kit/label.h"
+#include "heap_count.h"
 #include "kit_fixture.h"
 
 using kitfixture::Built;
 using kitfixture::Window;
 
-// Every heap allocation of this program is counted, so that a test can tell that a path the
-// window takes at every mouse move allocates nothing.
-namespace {
-std::atomic<long> g_heapAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_heapAllocations;
-  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -277,9 +262,9 @@ TEST(SkinLayouts, MessageBoxDragsByItsTitleButNotByItsCloseButton) {
   for (const Case& c : cases) {
     EXPECT_EQ(manager.IsDragPoint(c.point), c.drags) << c.what;
     // Asked at every mouse move over the window: no allocation, whatever the class name's length.
-    const long before = g_heapAllocations.load();
+    const long before = heapcount::g_allocations.load();
     manager.IsDragPoint(c.point);
-    EXPECT_EQ(g_heapAllocations.load() - before, 0) << c.what;
+    EXPECT_EQ(heapcount::g_allocations.load() - before, 0) << c.what;
   }
   // A Text control counts as pressable, as a button does.
   const std::string text = Window(100, 50, "<Container><Text name=\"t\" float=\"true\" pos=\"0,0,0,0\" width=\"50\" height=\"20\" /></Container>");
@@ -299,6 +284,16 @@ TEST(DialogBuilder, ReadsTheLayoutWithAndWithoutByteOrderMark) {
     ASSERT_TRUE(built.ok);
     ASSERT_NE(built.Find(L"a"), nullptr);
     EXPECT_EQ(built.Find(L"a")->GetText(), L"<&>");
+  }
+}
+
+TEST(DialogBuilder, KeepsTheXmlLibraryLoadedBetweenBuilds) {
+  // Loading it again for every window's layout cost about as much as the build itself.
+  const std::string layout = Window(10, 10, "<Container />");
+  for (int build = 0; build < 2; ++build) {
+    Built built(layout);
+    ASSERT_TRUE(built.ok);
+    EXPECT_NE(::GetModuleHandleW(L"xmllite.dll"), nullptr) << "after build " << build;
   }
 }
 
